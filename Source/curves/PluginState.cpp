@@ -1,0 +1,221 @@
+#include "PluginState.h"
+
+#include "../engine/ParameterLayout.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    const juce::Identifier curveType ("Curve");
+    const juce::Identifier shapeType ("Shape");
+    const juce::Identifier bankType ("PresetBank");
+    const juce::Identifier pointType ("P");
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier linkedId ("linked");
+    const juce::Identifier presetId ("preset");
+    const juce::Identifier modifiedId ("modified");
+    const juce::Identifier indexId ("index");
+    const juce::Identifier versionId ("version");
+    const juce::Identifier curveVersionId ("curveVersion");
+    const juce::Identifier editorWidthId ("editorWidth");
+    const juce::Identifier xId ("x");
+    const juce::Identifier yId ("y");
+    const juce::Identifier bendId ("bend");
+    const juce::Identifier idId ("id");
+    const juce::Identifier valueId ("value");
+
+    // Values beyond the float range become infinite, which the curve check then rejects.
+    float narrow (double value) noexcept
+    {
+        if (std::abs (value) > (double) std::numeric_limits<float>::max())
+            return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+
+        return (float) value;
+    }
+
+    bool hasParameterEntry (const juce::ValueTree& state, const juce::String& id)
+    {
+        for (const auto& child : state)
+            if (child.hasProperty (idId) && child[idId].toString() == id)
+                return true;
+
+        return false;
+    }
+
+    void addParameterEntry (juce::ValueTree& state, const juce::String& id, double value)
+    {
+        juce::ValueTree entry (paramType);
+        entry.setProperty (idId, id, nullptr);
+        entry.setProperty (valueId, value, nullptr);
+        state.appendChild (entry, nullptr);
+    }
+}
+
+juce::ValueTree PluginState::curveToTree (const juce::Identifier& name, const Curve& curve)
+{
+    juce::ValueTree node (name);
+    node.setProperty (linkedId, curve.linked, nullptr);
+
+    for (int i = 0; i < curve.count; ++i)
+    {
+        const auto& p = curve.points[(size_t) i];
+        juce::ValueTree point (pointType);
+        point.setProperty (xId, (double) p.x, nullptr);
+        point.setProperty (yId, (double) p.y, nullptr);
+        point.setProperty (bendId, (double) p.bend, nullptr);
+        node.appendChild (point, nullptr);
+    }
+
+    return node;
+}
+
+bool PluginState::curveFromTree (const juce::ValueTree& node, Curve& out)
+{
+    auto buffer = makeDefaultCurve();
+    buffer.linked = (bool) node.getProperty (linkedId, true);
+
+    for (const auto& child : node)
+    {
+        if (buffer.count >= kMaxCurvePoints)
+            return false;
+
+        if (! child.hasProperty (xId) || ! child.hasProperty (yId))
+            return false;
+
+        auto& p = buffer.points[(size_t) buffer.count++];
+        p.x = narrow ((double) child[xId]);
+        p.y = narrow ((double) child[yId]);
+        p.bend = narrow ((double) child.getProperty (bendId, 0.0));
+    }
+
+    return sanitizeCurve (buffer, out);
+}
+
+void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, int editorWidth,
+                         juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.setProperty (curveVersionId, kCurveVersion, nullptr);
+    state.setProperty (editorWidthId, editorWidth, nullptr);
+
+    const juce::ScopedLock lock (bank.getLock());
+    const auto snapshot = bank.getBankSnapshot();
+
+    auto active = curveToTree (curveType, snapshot.activeCurve);
+    const auto preset = snapshot.presetIndex;
+    active.setProperty (presetId, preset, nullptr);
+    active.setProperty (modifiedId, preset < 0 || preset >= kNumPresets || ! curvesEqual (snapshot.activeCurve, factoryShape (preset)), nullptr);
+    state.appendChild (active, nullptr);
+
+    juce::ValueTree shapes (bankType);
+    shapes.setProperty (versionId, 1, nullptr);
+
+    for (int i = 0; i < kNumPresets; ++i)
+    {
+        const auto& curve = snapshot.curves[(size_t) i];
+        auto shape = curveToTree (shapeType, curve);
+        shape.setProperty (indexId, i, nullptr);
+        shape.setProperty (modifiedId, ! curvesEqual (curve, factoryShape (i)), nullptr);
+        shapes.appendChild (shape, nullptr);
+    }
+
+    state.appendChild (shapes, nullptr);
+
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
+                        PresetBank& bank, std::atomic<int>& editorWidth)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return false;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.hasType (parameters.state.getType()))
+        return false;
+
+    auto curveNode = state.getChildWithName (curveType);
+
+    if (! curveNode.isValid())
+        return false;
+
+    auto preset = (int) curveNode.getProperty (presetId, -1);
+    const auto curveVersion = (int) state.getProperty (curveVersionId, 1);
+    auto useFactory = false;
+
+    if (preset >= 0 && preset < kNumPresets)
+    {
+        const auto modified = (bool) curveNode.getProperty (modifiedId, false);
+        useFactory = ! modified && (curveVersion <= 5 || (curveVersion == 6 && preset == 5));
+    }
+    else
+    {
+        preset = PresetBank::kNoPreset;
+    }
+
+    BankSnapshot snapshot;
+    snapshot.presetIndex = preset;
+
+    for (int i = 0; i < kNumPresets; ++i)
+        snapshot.curves[(size_t) i] = factoryShape (i);
+
+    auto shapes = state.getChildWithName (bankType);
+
+    if (shapes.isValid())
+    {
+        if (shapes.getNumChildren() != kNumPresets)
+            return false;
+
+        std::array<bool, kNumPresets> seen {};
+
+        for (const auto& shape : shapes)
+        {
+            const auto index = (int) shape.getProperty (indexId, -1);
+
+            if (index < 0 || index >= kNumPresets || seen[(size_t) index])
+                return false;
+
+            if (! curveFromTree (shape, snapshot.curves[(size_t) index]))
+                return false;
+
+            seen[(size_t) index] = true;
+        }
+
+        state.removeChild (shapes, nullptr);
+    }
+
+    if (useFactory)
+        snapshot.activeCurve = factoryShape (preset);
+    else if (! curveFromTree (curveNode, snapshot.activeCurve))
+        return false;
+
+    state.removeChild (curveNode, nullptr);
+
+    // Parameters added since older versions take their original defaults; any other missing parameter keeps its
+    // current value, written out so that the restored tree holds a value for every parameter.
+    const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },
+                                                        { ParameterIds::retrigger, 5.0 },
+                                                        { ParameterIds::threshold, -10.0 } };
+
+    for (const auto& [id, value] : addedLater)
+        if (! hasParameterEntry (state, id))
+            addParameterEntry (state, id, value);
+
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! hasParameterEntry (state, withId->getParameterID()))
+                addParameterEntry (state, withId->getParameterID(), withId->convertFrom0to1 (withId->getValue()));
+
+    bank.applyBankSnapshot (snapshot);
+
+    const auto width = (int) state.getProperty (editorWidthId, kDefaultEditorWidth);
+    editorWidth.exchange (juce::jlimit (kMinEditorWidth, kMaxEditorWidth, width));
+
+    parameters.replaceState (state);
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PresetBank.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The chunk a host saves with its project and a setup file holds: the parameters, the active curve with its
+    selection, all sixteen preset curves and the editor width, as the framework's binary XML. */
+namespace PluginState
+{
+    constexpr int kCurveVersion = 8;
+    constexpr int kDefaultEditorWidth = 780;
+    constexpr int kMinEditorWidth = 624;
+    constexpr int kMaxEditorWidth = 1560;
+
+    juce::ValueTree curveToTree (const juce::Identifier& name, const Curve& curve);
+
+    /** Reads one curve; false when it is not a usable curve (out is then unspecified). */
+    bool curveFromTree (const juce::ValueTree& node, Curve& out);
+
+    void write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, int editorWidth,
+                juce::MemoryBlock& destData);
+
+    /** Restores a chunk. Anything that fails leaves parameters, bank, selection and width untouched and returns
+        false. Never holds the parameter tree's lock and the bank's lock together. */
+    bool read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters, PresetBank& bank,
+               std::atomic<int>& editorWidth);
+}

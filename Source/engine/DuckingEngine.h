@@ -1,0 +1,80 @@
+#pragma once
+
+#include "BandSplitter.h"
+#include "DisplayCapture.h"
+#include "FadingGainTable.h"
+#include "LookaheadLine.h"
+#include "OnsetDetector.h"
+#include "ParameterLayout.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+/** Parameter values for one block, as the host last set them. */
+struct EngineParameters
+{
+    float amount = 100.0f;
+    TriggerMode mode = TriggerMode::Sync;
+    float rate = 1.0f;
+    float band = 0.0f;
+    float low = 80.0f;
+    float high = 350.0f;
+    float triplet = 0.0f;
+    float audioEnd = 0.97f;
+    float threshold = -10.0f;
+};
+
+/** What the host's play head said for this block; empty fields where it said nothing. */
+struct HostPosition
+{
+    bool isPlaying = true;
+    std::optional<double> bpm;
+    std::optional<double> ppqPosition;
+};
+
+/** The per-sample ducking: works out where in the period each sample lies (beat grid or triggers), reads the
+    curve level from the gain table, turns it into a gain and applies it to the whole signal or one band. */
+class DuckingEngine
+{
+public:
+    DuckingEngine (GainTable& gainTable, DisplayCapture& display) noexcept;
+
+    /** Allocates; must be called before process(). */
+    void prepare (double sampleRate, int maximumBlockSize, const EngineParameters& parameters);
+
+    /** Processes the main bus in place; reads the sidechain (possibly without channels) and the MIDI. */
+    void process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& sidechain, const juce::MidiBuffer& midi,
+                  const EngineParameters& parameters, const HostPosition& position, bool bypassing) noexcept;
+
+    double getPhase() const noexcept { return phase; }
+    const BandSplitter& getBandSplitter() const noexcept { return bandSplitter; }
+
+private:
+    struct Timing
+    {
+        double beatPosition = 0.0;
+        double beatsPerSample = 0.0;
+        double periodBeats = 1.0;
+        double increment = 0.0;
+        double periodMs = 500.0;
+        bool playing = true;
+    };
+
+    Timing computeTiming (const EngineParameters& parameters, const HostPosition& position) const noexcept;
+    void resetForMode (TriggerMode mode) noexcept;
+
+    FadingGainTable table;
+    DisplayCapture& display;
+    BandSplitter bandSplitter;
+    OnsetDetector onsetDetector;
+    LookaheadLine lookaheadLine;
+    juce::SmoothedValue<float> amountSmoother;
+    juce::SmoothedValue<float> gainSmoother;
+
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    double beatPosition = 0.0;
+    double lastSyncPhase = -1.0;
+    int lastMode = -1;
+};

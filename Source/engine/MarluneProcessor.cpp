@@ -1,0 +1,182 @@
+#include "MarluneProcessor.h"
+
+#include "../curves/PluginState.h"
+
+#include <cmath>
+
+MarluneProcessor::MarluneProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                          .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      parameters (*this, nullptr, "Marlune", createParameterLayout()),
+      raw (resolveParameters()),
+      presetBank ([this] (const Curve& curve) { gainTable.rebuild (curve); }),
+      engine (gainTable, display)
+{
+    parameters.addParameterListener (ParameterIds::mode, this);
+    parameters.addParameterListener (ParameterIds::noteTrigger, this);
+}
+
+MarluneProcessor::~MarluneProcessor()
+{
+    parameters.removeParameterListener (ParameterIds::mode, this);
+    parameters.removeParameterListener (ParameterIds::noteTrigger, this);
+    cancelPendingUpdate();
+}
+
+MarluneProcessor::RawParameters MarluneProcessor::resolveParameters()
+{
+    namespace ids = ParameterIds;
+    const auto get = [this] (const char* id) { return parameters.getRawParameterValue (id); };
+    return { get (ids::amount), get (ids::mode), get (ids::rate), get (ids::band), get (ids::low), get (ids::high),
+             get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold) };
+}
+
+TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
+{
+    if (raw.noteTrigger->load() > 0.5f)
+        return TriggerMode::Note;
+
+    return raw.mode->load() >= 0.5f ? TriggerMode::Audio : TriggerMode::Sync;
+}
+
+void MarluneProcessor::updateLatencyForMode()
+{
+    const auto mode = getEffectiveMode();
+    const auto latency = mode == TriggerMode::Audio ? audioLatencySamples.load()
+                       : mode == TriggerMode::Note  ? noteLatencySamples.load()
+                                                    : 0;
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void MarluneProcessor::parameterChanged (const juce::String&, float)
+{
+    triggerAsyncUpdate();
+}
+
+void MarluneProcessor::handleAsyncUpdate()
+{
+    updateLatencyForMode();
+}
+
+void MarluneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    audioLatencySamples.store (LookaheadLine::audioDelayFor (sampleRate));
+    noteLatencySamples.store (LookaheadLine::noteDelayFor (sampleRate));
+    updateLatencyForMode();
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, readParameters());
+    prepared.store (true);
+}
+
+EngineParameters MarluneProcessor::readParameters() const noexcept
+{
+    EngineParameters p;
+    p.amount = raw.amount->load();
+    p.mode = getEffectiveMode();
+    p.rate = raw.rate->load();
+    p.band = raw.band->load();
+    p.low = raw.low->load();
+    p.high = raw.high->load();
+    p.triplet = raw.triplet->load();
+    p.audioEnd = raw.audioEnd->load();
+    p.threshold = raw.threshold->load();
+    return p;
+}
+
+HostPosition MarluneProcessor::readHostPosition() const
+{
+    HostPosition result;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            result.isPlaying = position->getIsPlaying();
+
+            if (const auto bpm = position->getBpm())
+                result.bpm = *bpm;
+
+            if (const auto ppq = position->getPpqPosition())
+                result.ppqPosition = *ppq;
+        }
+    }
+
+    return result;
+}
+
+void MarluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    // A host that processes before preparing gets its audio back untouched.
+    if (prepared.load())
+    {
+        auto main = getBusBuffer (buffer, true, 0);
+        const auto sidechain = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+        engine.process (main, sidechain, midi, readParameters(), readHostPosition(), bypassing);
+    }
+
+    midi.clear();
+}
+
+void MarluneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    bypassing = true;
+    processBlock (buffer, midi);
+    bypassing = false;
+}
+
+double MarluneProcessor::getTailLengthSeconds() const
+{
+    switch (getEffectiveMode())
+    {
+        case TriggerMode::Audio: return 0.016;
+        case TriggerMode::Note:  return 0.006;
+        case TriggerMode::Sync:  break;
+    }
+
+    return 0.0;
+}
+
+juce::AudioProcessorEditor* MarluneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void MarluneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    PluginState::write (parameters, presetBank, editorWidth.load(), destData);
+}
+
+void MarluneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (PluginState::read (data, sizeInBytes, parameters, presetBank, editorWidth))
+        updateLatencyForMode();
+}
+
+bool MarluneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto isMonoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
+    if (! isMonoOrStereo (input) || layouts.getMainOutputChannelSet() != input)
+        return false;
+
+    if (layouts.inputBuses.size() < 2)
+        return true;
+
+    const auto sidechain = layouts.getChannelSet (true, 1);
+    return sidechain.isDisabled() || isMonoOrStereo (sidechain);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MarluneProcessor();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "../curves/PresetBank.h"
+#include "DisplayCapture.h"
+#include "DuckingEngine.h"
+#include "GainTable.h"
+#include "ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** One plug-in instance: owns the parameters, the preset bank, the gain table, the engine and the display
+    capture, and wires them to the host. */
+class MarluneProcessor : public juce::AudioProcessor,
+                         private juce::AsyncUpdater,
+                         private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    MarluneProcessor();
+    ~MarluneProcessor() override;
+
+    const juce::String getName() const override { return "Marlune"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts and validators reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Any thread: `noteTrigger` overrides the `mode` choice. */
+    TriggerMode getEffectiveMode() const noexcept;
+
+    /** Message thread: reports the latency of the effective mode to the host when it changed. */
+    void updateLatencyForMode();
+
+    int getAudioLatencySamples() const noexcept { return audioLatencySamples.load(); }
+    int getNoteLatencySamples() const noexcept { return noteLatencySamples.load(); }
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    PresetBank& getPresetBank() noexcept { return presetBank; }
+    const GainTable& getGainTable() const noexcept { return gainTable; }
+    const DisplayCapture& getDisplayCapture() const noexcept { return display; }
+
+    int getEditorWidth() const noexcept { return editorWidth.load(); }
+    void setEditorWidth (int width) noexcept { editorWidth.store (width); }
+
+private:
+    struct RawParameters
+    {
+        std::atomic<float>* amount;
+        std::atomic<float>* mode;
+        std::atomic<float>* rate;
+        std::atomic<float>* band;
+        std::atomic<float>* low;
+        std::atomic<float>* high;
+        std::atomic<float>* triplet;
+        std::atomic<float>* audioEnd;
+        std::atomic<float>* noteTrigger;
+        std::atomic<float>* threshold;
+    };
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    RawParameters resolveParameters();
+    EngineParameters readParameters() const noexcept;
+    HostPosition readHostPosition() const;
+
+    juce::AudioProcessorValueTreeState parameters;
+    const RawParameters raw;
+    std::atomic<int> editorWidth { 780 };
+    DisplayCapture display;
+    GainTable gainTable;
+    PresetBank presetBank;
+    DuckingEngine engine;
+    std::atomic<int> audioLatencySamples { 706 };
+    std::atomic<int> noteLatencySamples { 265 };
+    std::atomic<bool> prepared { false };
+    bool bypassing = false;
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarluneProcessor)
+};

@@ -1,0 +1,39 @@
+#include "ParameterLayout.h"
+
+namespace
+{
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float start, float end,
+                                                          float interval, float skew, float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> (start, end, interval, skew),
+                                                            defaultValue);
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
+    {
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false);
+    }
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    namespace ids = ParameterIds;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeFloat (ids::amount, "Amount", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::mode, 1 }, "Mode",
+                                                              juce::StringArray { "SYNC", "AUDIO" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::rate, 1 }, "Length",
+                                                              juce::StringArray { "1/8", "1/4", "1/2", "1/1" }, 1));
+    layout.add (makeBool (ids::band, "Band only"));
+    layout.add (makeFloat (ids::low, "Band low", 20.0f, 18000.0f, 1.0f, 0.25f, 80.0f));
+    layout.add (makeFloat (ids::high, "Band high", 40.0f, 20000.0f, 1.0f, 0.25f, 350.0f));
+    layout.add (makeBool (ids::triplet, "Triplet"));
+    layout.add (makeFloat (ids::audioEnd, "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f));
+    layout.add (makeBool (ids::noteTrigger, "Note triggering"));
+    layout.add (makeFloat (ids::retrigger, "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f));
+    layout.add (makeFloat (ids::threshold, "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f));
+
+    return layout;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The effective trigger mode: the `mode` choice, overridden by `noteTrigger`. */
+enum class TriggerMode
+{
+    Sync = 0,
+    Audio = 1,
+    Note = 2
+};
+
+namespace ParameterIds
+{
+    inline constexpr const char* amount = "amount";
+    inline constexpr const char* mode = "mode";
+    inline constexpr const char* rate = "rate";
+    inline constexpr const char* band = "band";
+    inline constexpr const char* low = "low";
+    inline constexpr const char* high = "high";
+    inline constexpr const char* triplet = "triplet";
+    inline constexpr const char* audioEnd = "audioEnd";
+    inline constexpr const char* noteTrigger = "noteTrigger";
+    inline constexpr const char* retrigger = "retrigger";
+    inline constexpr const char* threshold = "threshold";
+}
+
+/** The eleven host parameters, in the order hosts list them. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
