@@ -1,0 +1,57 @@
+#include "DisplayReader.h"
+
+DisplayReader::DisplayReader (const DisplayCapture& captureToRead) noexcept
+    : capture (captureToRead)
+{
+}
+
+int DisplayReader::getCurrentCycle() const noexcept
+{
+    return capture.publishedCycle.load (std::memory_order_acquire);
+}
+
+bool DisplayReader::readBin (int index, int cycle, Bin& out) const noexcept
+{
+    if (cycle == 0 || index < 0 || index >= DisplayCapture::kNumBins)
+        return false;
+
+    const auto i = (size_t) index;
+
+    if (capture.binCycle[i].load (std::memory_order_acquire) != cycle)
+        return false;
+
+    out.input = capture.inputPeaks[i].load (std::memory_order_relaxed);
+    out.output = capture.outputPeaks[i].load (std::memory_order_relaxed);
+    out.sidechain = capture.sidechainPeaks[i].load (std::memory_order_relaxed);
+
+    // Orders the peak loads before the second stamp load.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    return capture.binCycle[i].load (std::memory_order_relaxed) == cycle;
+}
+
+float DisplayReader::getCycleLengthMs() const noexcept
+{
+    return capture.cycleLengthMs.load (std::memory_order_relaxed);
+}
+
+float DisplayReader::getCycleSidechainMax() const noexcept
+{
+    return capture.cycleSidechainMax.load (std::memory_order_relaxed);
+}
+
+float DisplayReader::getPlayheadPhase() const noexcept
+{
+    return capture.playheadPhase.load (std::memory_order_relaxed);
+}
+
+void DisplayReader::readInputHistory (History& out) const noexcept
+{
+    const auto written = capture.inputHistoryWritePos.load (std::memory_order_acquire);
+    const auto size = (std::uint32_t) DisplayCapture::kHistorySize;
+
+    for (std::uint32_t k = 0; k < size; ++k)
+    {
+        const auto everWritten = written >= size || written >= size - k;
+        out[k] = everWritten ? capture.inputHistory[(written + k) % size].load (std::memory_order_relaxed) : 0.0f;
+    }
+}
