@@ -15,7 +15,7 @@ bool DisplayReader::readBin (int index, int cycle, Bin& out) const noexcept
     if (cycle == 0 || index < 0 || index >= DisplayCapture::kNumBins)
         return false;
 
-    const auto i = (size_t) index;
+    const auto i = (std::size_t) index;
 
     if (capture.binCycle[i].load (std::memory_order_acquire) != cycle)
         return false;
