@@ -1,5 +1,6 @@
 #include "CurveEditor.h"
 
+#include "../editor/Palette.h"
 #include "../engine/MarluneProcessor.h"
 
 CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
@@ -9,5 +10,5 @@ CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
 
 void CurveEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff11161b));
+    g.fillAll (Palette::kViewBackgroundColour);
 }

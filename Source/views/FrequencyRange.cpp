@@ -1,5 +1,6 @@
 #include "FrequencyRange.h"
 
+#include "../editor/Palette.h"
 #include "../engine/MarluneProcessor.h"
 
 FrequencyRange::FrequencyRange (MarluneProcessor& processorToUse)
@@ -10,7 +11,7 @@ FrequencyRange::FrequencyRange (MarluneProcessor& processorToUse)
 void FrequencyRange::paint (juce::Graphics& g)
 {
     g.setOpacity (isEnabled() ? 1.0f : 0.38f);
-    g.fillAll (juce::Colour (0xff11161b));
+    g.fillAll (Palette::kViewBackgroundColour);
 }
 
 void FrequencyRange::updateSpectrum()
