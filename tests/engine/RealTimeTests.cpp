@@ -1,0 +1,100 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    struct ModeCase
+    {
+        const char* name;
+        float mode;
+        float noteTrigger;
+    };
+
+    const ModeCase kModes[] { { "SYNC", 0.0f, 0.0f }, { "AUDIO", 1.0f, 0.0f }, { "NOTE", 0.0f, 1.0f } };
+
+    void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, (i + blockIndex * 31) % 200 < 20 ? 0.9f : 0.05f * std::sin ((float) i));
+    }
+}
+
+TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
+{
+    for (const auto& mode : kModes)
+    {
+        for (const auto sidechains : { 0, 2 })
+        {
+            for (const auto band : { 0.0f, 1.0f })
+            {
+                ProcessorHarness host (48000.0, 512, 2, sidechains);
+                host.setParameter (ParameterIds::mode, mode.mode);
+                host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+                host.setParameter (ParameterIds::band, band);
+
+                juce::AudioBuffer<float> buffer (2 + sidechains, 512);
+                juce::MidiBuffer midi;
+                midi.ensureSize (64);
+                std::size_t allocations = 0;
+
+                for (int block = 0; block < 200; ++block)
+                {
+                    fillBlock (buffer, block);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), block % 512);
+
+                    if (block == 100)
+                        host.processor.getPresetBank().selectPreset (5);
+
+                    const AllocationCounter counter;
+                    host.processor.processBlock (buffer, midi);
+                    allocations += counter.getCount();
+                }
+
+                EXPECT_EQ (allocations, 0u) << mode.name << " sidechain channels " << sidechains << " band " << band;
+            }
+        }
+    }
+}
+
+TEST (RealTime, AnyBlockSizeSampleRateAndInputGivesFiniteOutput)
+{
+    const float nasty[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f, 1.0e-40f };
+
+    for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        for (const auto& mode : kModes)
+        {
+            ProcessorHarness host (sampleRate, 512, 2, 2);
+            host.setParameter (ParameterIds::mode, mode.mode);
+            host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+            host.setParameter (ParameterIds::band, 1.0f);
+            host.setParameter (ParameterIds::high, 20000.0f);
+
+            juce::MidiBuffer midi;
+            int block = 0;
+
+            for (const auto blockSize : { 0, 1, 7, 4096, 8192, 512 })
+            {
+                juce::AudioBuffer<float> buffer (4, blockSize);
+                fillBlock (buffer, block++);
+
+                for (int i = 0; i < blockSize; i += 97)
+                    buffer.setSample (i % 4, i, nasty[(size_t) (i / 97) % std::size (nasty)]);
+
+                host.processor.processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)))
+                            << sampleRate << " Hz " << mode.name << " block " << blockSize << " sample " << i;
+            }
+        }
+    }
+}
