@@ -66,6 +66,10 @@ bool sanitizeCurve (const Curve& in, Curve& out) noexcept
     auto& points = out.points;
     const auto count = (size_t) out.count;
 
+    // The end positions are forced below, but a non-finite one still marks the curve as damaged.
+    if (! isFiniteBits (points[0].x) || ! isFiniteBits (points[count - 1].x))
+        return false;
+
     points[0].x = 0.0f;
     points[count - 1].x = 1.0f;
 

@@ -52,11 +52,16 @@ Curve PresetBank::getBankCurve (int index) const
 void PresetBank::selectPreset (int index)
 {
     index = juce::jlimit (0, kNumPresets - 1, index);
+
+    // Held from the read to the write, so an edit of that slot landing in between is not overwritten.
+    const juce::ScopedLock lock (curveLock);
     setCurve (getBankCurve (index), index);
 }
 
 void PresetBank::resetCurrentPreset()
 {
+    // Held so that the preset reset is the one still selected when its slot is written.
+    const juce::ScopedLock lock (curveLock);
     const auto preset = currentPreset.load();
 
     if (preset >= 0 && preset < kNumPresets)
