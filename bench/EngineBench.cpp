@@ -1,0 +1,153 @@
+#include "engine/BandSplitter.h"
+#include "engine/MarluneProcessor.h"
+#include "BenchPlayHead.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+
+    void fillMusic (juce::AudioBuffer<float>& buffer, int block)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, 0.3f * std::sin (0.01f * (float) (i + block * kBlock) * (float) (c + 1)));
+    }
+
+    /** A kick on the sidechain channels once per beat at 120 BPM. */
+    void addKicks (juce::AudioBuffer<float>& buffer, int firstSidechain, std::int64_t blockStart)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto sinceBeat = (blockStart + i) % 24000;
+            const auto level = sinceBeat < 2400 ? std::exp (-(float) sinceBeat / 600.0f) : 0.0f;
+
+            for (int c = firstSidechain; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, level);
+        }
+    }
+
+    void runEngine (benchmark::State& state, TriggerMode mode, bool band)
+    {
+        MarluneProcessor processor;
+        BenchPlayHead playHead;
+        const auto sidechain = mode == TriggerMode::Audio ? 2 : 0;
+
+        if (sidechain > 0)
+        {
+            auto layout = processor.getBusesLayout();
+            layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+            processor.setBusesLayout (layout);
+        }
+
+        auto& parameters = processor.getParameters();
+        const auto set = [&] (const char* id, float value)
+        {
+            auto* p = parameters.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        };
+        set (ParameterIds::mode, mode == TriggerMode::Audio ? 1.0f : 0.0f);
+        set (ParameterIds::noteTrigger, mode == TriggerMode::Note ? 1.0f : 0.0f);
+        set (ParameterIds::band, band ? 1.0f : 0.0f);
+
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (kRate, kBlock);
+
+        juce::AudioBuffer<float> buffer (2 + sidechain, kBlock);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        std::int64_t position = 0;
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillMusic (buffer, block++);
+
+            if (sidechain > 0)
+                addKicks (buffer, 2, position);
+
+            if (mode == TriggerMode::Note && position % 24000 < kBlock)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), (int) (position % 24000));
+
+            state.ResumeTiming();
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            playHead.advance (kBlock, kRate);
+            position += kBlock;
+        }
+
+        state.SetItemsProcessed (state.iterations() * kBlock);
+    }
+
+    /** The least any ducker must do: a stereo buffer times a gain read from a 4097-entry table. */
+    void baselineKernel (benchmark::State& state, bool withSplits)
+    {
+        std::array<float, 4097> table {};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = 0.5f + 0.5f * std::cos ((float) i * 0.001f);
+
+        BandSplitter splitter;
+        splitter.prepare (kRate, kBlock, 1.0f);
+        splitter.setTargets (80.0f, 350.0f);
+
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        double phase = 0.0;
+        const auto increment = 1.0 / 24000.0;
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillMusic (buffer, block++);
+            state.ResumeTiming();
+
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < kBlock; ++i)
+            {
+                if (withSplits && i % BandSplitter::kEdgeUpdateInterval == 0)
+                    splitter.updateEdges (2);
+
+                phase += increment;
+                phase -= std::floor (phase);
+                const auto x = phase * 4096.0;
+                const auto index = (size_t) x;
+                const auto f = (float) (x - (double) index);
+                const auto g = table[index] + (table[index + 1] - table[index]) * f;
+
+                if (withSplits)
+                {
+                    const auto l = splitter.split (0, left[i]);
+                    const auto r = splitter.split (1, right[i]);
+                    left[i] = l.band * g + l.rest;
+                    right[i] = r.band * g + r.rest;
+                }
+                else
+                {
+                    left[i] *= g;
+                    right[i] *= g;
+                }
+            }
+
+            benchmark::DoNotOptimize (left);
+        }
+
+        state.SetItemsProcessed (state.iterations() * kBlock);
+    }
+}
+
+BENCHMARK_CAPTURE (baselineKernel, Engine/Baseline, false);
+BENCHMARK_CAPTURE (baselineKernel, Engine/BaselineWithSplits, true);
+BENCHMARK_CAPTURE (runEngine, Engine/Sync, TriggerMode::Sync, false);
+BENCHMARK_CAPTURE (runEngine, Engine/SyncBandOnly, TriggerMode::Sync, true);
+BENCHMARK_CAPTURE (runEngine, Engine/AudioKicks, TriggerMode::Audio, false);
+BENCHMARK_CAPTURE (runEngine, Engine/AudioKicksBandOnly, TriggerMode::Audio, true);
+BENCHMARK_CAPTURE (runEngine, Engine/NoteNotes, TriggerMode::Note, false);
+BENCHMARK_CAPTURE (runEngine, Engine/NoteNotesBandOnly, TriggerMode::Note, true);

@@ -1,0 +1,40 @@
+#include "RatioReporter.h"
+
+#include <cstdio>
+
+void RatioReporter::ReportRuns (const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns (runs);
+
+    for (const auto& run : runs)
+        if (! run.error_occurred && run.run_type == Run::RT_Iteration)
+            figures.push_back ({ run.benchmark_name(), run.GetAdjustedRealTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit) });
+}
+
+void RatioReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+
+    std::map<std::string, std::vector<const Figure*>> baselines;
+
+    for (const auto& figure : figures)
+    {
+        const auto slash = figure.name.find ('/');
+        if (slash != std::string::npos && figure.name.compare (slash + 1, 8, "Baseline") == 0)
+            baselines[figure.name.substr (0, slash)].push_back (&figure);
+    }
+
+    std::printf ("\n%-48s %14s  %s\n", "benchmark", "ns/iteration", "ratio to the baselines of its group");
+
+    for (const auto& figure : figures)
+    {
+        std::printf ("%-48s %14.1f ", figure.name.c_str(), figure.nanoseconds);
+        const auto group = baselines.find (figure.name.substr (0, figure.name.find ('/')));
+
+        if (group != baselines.end())
+            for (const auto* baseline : group->second)
+                std::printf ("  %.2fx %s", figure.nanoseconds / baseline->nanoseconds, baseline->name.c_str());
+
+        std::printf ("\n");
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+/** Prints the usual console table, then every figure as a ratio to its group's baseline measured in the same
+    run. A benchmark named "Group/Baseline..." is a baseline for the benchmarks of "Group/"; the first one listed
+    is the group's reference, and every other baseline also gets its own column. */
+class RatioReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Figure
+    {
+        std::string name;
+        double nanoseconds;
+    };
+
+    std::vector<Figure> figures;
+};

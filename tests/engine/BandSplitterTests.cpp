@@ -1,0 +1,175 @@
+#include "engine/BandSplitter.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    float rms (const std::vector<float>& x, size_t from, size_t to)
+    {
+        double sum = 0.0;
+        for (auto i = from; i < to; ++i)
+            sum += (double) x[i] * x[i];
+        return (float) std::sqrt (sum / (double) (to - from));
+    }
+
+    std::vector<std::vector<float>> sine (double frequency, double sampleRate, int length, float level = 0.5f)
+    {
+        std::vector<float> x ((size_t) length);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate);
+        return { x, x };
+    }
+
+    Curve flat (float level)
+    {
+        auto curve = makeDefaultCurve();
+        curve.count = 2;
+        curve.points[0] = { 0.0f, level, 0.0f };
+        curve.points[1] = { 1.0f, level, 0.0f };
+        return curve;
+    }
+
+    float toDb (float gain) { return 20.0f * std::log10 (gain); }
+}
+
+TEST (BandSplitter, BandPlusRestIsLevelFlatAcrossTheAudibleRange)
+{
+    constexpr double rate = 44100.0;
+    constexpr int order = 16;
+    constexpr int size = 1 << order;
+
+    for (const auto& edges : { std::pair { 80.0f, 350.0f }, std::pair { 1000.0f, 1200.0f }, std::pair { 20.0f, 18000.0f } })
+    {
+        BandSplitter splitter;
+        splitter.prepare (rate, 512, 1.0f);
+        splitter.setTargets (edges.first, edges.second);
+
+        std::vector<float> response ((size_t) size * 2, 0.0f);
+
+        for (int i = 0; i < size; ++i)
+        {
+            if (i % BandSplitter::kEdgeUpdateInterval == 0)
+                splitter.updateEdges (1);
+
+            const auto parts = splitter.split (0, i == 0 ? 1.0f : 0.0f);
+            response[(size_t) i] = parts.band + parts.rest;
+        }
+
+        juce::dsp::FFT fft (order);
+        fft.performFrequencyOnlyForwardTransform (response.data());
+
+        for (auto bin = (int) std::ceil (20.0 * size / rate); bin <= (int) (20000.0 * size / rate); ++bin)
+            ASSERT_NEAR (toDb (response[(size_t) bin]), 0.0f, 0.05f)
+                << "edges " << edges.first << "-" << edges.second << " at " << bin * rate / size << " Hz";
+    }
+}
+
+TEST (BandSplitter, EdgesAreOrderedAndClampedBelowNyquist)
+{
+    struct Case { float low; float high; float lowTarget; float highTarget; };
+    const Case cases[] { { 80.0f, 350.0f, 80.0f, 350.0f },
+                         { 350.0f, 80.0f, 80.0f, 350.0f },
+                         { 100.0f, 20000.0f, 100.0f, 19845.0f },
+                         { 18000.0f, 18500.0f, 17575.0f, 18500.0f },
+                         { 5.0f, 40.0f, 10.0f, 40.0f },
+                         { 20000.0f, 20000.0f, 0.95f * 19845.0f, 19845.0f } };
+
+    for (const auto& c : cases)
+    {
+        BandSplitter splitter;
+        splitter.prepare (44100.0, 512, 0.0f);
+        splitter.setTargets (c.low, c.high);
+        EXPECT_FLOAT_EQ (splitter.getLowTarget(), c.lowTarget) << c.low << " / " << c.high;
+        EXPECT_FLOAT_EQ (splitter.getHighTarget(), c.highTarget) << c.low << " / " << c.high;
+        // The first block after prepare jumps straight to the targets.
+        EXPECT_FLOAT_EQ (splitter.getLowEdge(), c.lowTarget);
+        EXPECT_FLOAT_EQ (splitter.getHighEdge(), c.highTarget);
+    }
+}
+
+TEST (BandSplitter, AnEdgeGlidesInThirtyTwoSampleSteps)
+{
+    BandSplitter splitter;
+    splitter.prepare (48000.0, 512, 1.0f);
+    splitter.setTargets (80.0f, 2000.0f);
+    splitter.updateEdges (2);
+    splitter.setTargets (800.0f, 2000.0f);
+
+    auto previous = splitter.getLowEdge();
+    const auto steps = (int) std::lround (0.1 * 48000.0 / BandSplitter::kEdgeUpdateInterval);
+
+    for (int step = 0; step < steps; ++step)
+    {
+        splitter.updateEdges (2);
+        ASSERT_GT (splitter.getLowEdge(), previous);
+        previous = splitter.getLowEdge();
+    }
+
+    EXPECT_NEAR (splitter.getLowEdge(), 800.0f, 0.02f * 800.0f);
+    EXPECT_LT (splitter.getLowEdge(), 800.0f);
+}
+
+TEST (BandSplitter, OnlyTheBandIsDucked)
+{
+    struct Case { double frequency; bool inBand; };
+
+    for (const auto& c : { Case { 40.0, false }, Case { 170.0, true }, Case { 700.0, false }, Case { 4000.0, false } })
+    {
+        ProcessorHarness host (44100.0, 512);
+        host.setParameter (ParameterIds::band, 1.0f);
+        host.processor.getPresetBank().setCurve (flat (0.1f), PresetBank::kCurrentPreset);
+        host.processor.prepareToPlay (44100.0, 512);
+
+        const auto input = sine (c.frequency, 44100.0, 44100);
+        const auto out = host.run (input);
+        const auto ratio = rms (out[0], 22050, 44100) / rms (input[0], 22050, 44100);
+
+        if (c.inBand)
+            EXPECT_LT (toDb (ratio), -12.0f) << c.frequency;
+        else
+            EXPECT_NEAR (toDb (ratio), 0.0f, 1.0f) << c.frequency;
+    }
+}
+
+TEST (BandSplitter, SwappedEdgesGiveTheSameBand)
+{
+    ProcessorHarness a, b;
+    for (auto* host : { &a, &b })
+        host->setParameter (ParameterIds::band, 1.0f);
+
+    b.setParameter (ParameterIds::low, 350.0f);
+    b.setParameter (ParameterIds::high, 80.0f);
+    const auto input = sine (200.0, 44100.0, 20000);
+
+    EXPECT_EQ (a.run (input), b.run (input));
+}
+
+TEST (BandSplitter, SwitchingBandOnlyWithoutDepthKeepsTheLevel)
+{
+    ProcessorHarness host (44100.0, 256);
+    host.setParameter (ParameterIds::amount, 0.0f);
+    host.processor.prepareToPlay (44100.0, 256);
+    const auto input = sine (5000.0, 44100.0, 44100);
+
+    host.run ({ std::vector<float> (input[0].begin(), input[0].begin() + 8820), std::vector<float> (input[1].begin(), input[1].begin() + 8820) });
+    host.setParameter (ParameterIds::band, 1.0f);
+    const auto out = host.run (input);
+
+    for (size_t window = 0; window + 441 <= out[0].size(); window += 441)
+        ASSERT_NEAR (toDb (rms (out[0], window, window + 441) / rms (input[0], window, window + 441)), 0.0f, 0.1f) << window;
+}
+
+TEST (BandSplitter, BandOffOutputsExactlyDryTimesGain)
+{
+    ProcessorHarness host;
+    host.processor.getPresetBank().setCurve (flat (0.5f), PresetBank::kCurrentPreset);
+    host.processor.prepareToPlay (44100.0, 512);
+    const auto input = sine (300.0, 44100.0, 10000);
+    const auto out = host.run (input);
+
+    for (size_t i = 2000; i < out[0].size(); ++i)
+        ASSERT_EQ (out[0][i], input[0][i] * 0.5f) << i;
+}
