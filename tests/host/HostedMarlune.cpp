@@ -1,5 +1,7 @@
 #include "HostedMarlune.h"
 
+#include "StderrAssertionWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -54,6 +56,7 @@ HostedMarlune::~HostedMarlune()
     instance->releaseResources();
     instance->setPlayHead (nullptr);
     instance.reset();
+    StderrAssertionWatch::failOnNewAssertions();
 }
 
 const juce::PluginDescription& HostedMarlune::getDescription()
