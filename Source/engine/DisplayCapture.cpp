@@ -23,10 +23,20 @@ void DisplayCapture::writeDisplayBin (double position, float inputPeak, float ou
     const auto scaled = position * (double) kNumBins;
     const auto bin = scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
 
+    const auto i = (std::size_t) bin;
+
     if (bin != lastBin)
     {
         lastBin = bin;
         binMaxInput = binMaxOutput = binMaxSidechain = 0.0f;
+
+        // A bin taken over from another cycle is unstamped before its peaks change, so that a reader checking the
+        // stamp before and after its loads can never accept the new peaks under the old stamp.
+        if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
+        {
+            binCycle[i].store (0, std::memory_order_relaxed);
+            std::atomic_thread_fence (std::memory_order_release);
+        }
     }
 
     binMaxInput = std::max (binMaxInput, inputPeak);
@@ -34,7 +44,6 @@ void DisplayCapture::writeDisplayBin (double position, float inputPeak, float ou
     binMaxSidechain = std::max (binMaxSidechain, sidechainLevel);
     cycleMaxSidechain = std::max (cycleMaxSidechain, sidechainLevel);
 
-    const auto i = (size_t) bin;
     cycleSidechainMax.store (cycleMaxSidechain, std::memory_order_relaxed);
     inputPeaks[i].store (binMaxInput, std::memory_order_relaxed);
     outputPeaks[i].store (binMaxOutput, std::memory_order_relaxed);

@@ -140,6 +140,8 @@ TEST (BandSplitter, SwappedEdgesGiveTheSameBand)
     for (auto* host : { &a, &b })
         host->setParameter (ParameterIds::band, 1.0f);
 
+    a.setParameter (ParameterIds::low, 80.0f);
+    a.setParameter (ParameterIds::high, 350.0f);
     b.setParameter (ParameterIds::low, 350.0f);
     b.setParameter (ParameterIds::high, 80.0f);
     const auto input = sine (200.0, 44100.0, 20000);

@@ -31,7 +31,7 @@ TEST (DisplayCapture, SyncCyclesFollowTheBeatGrid)
     EXPECT_EQ (capture.publishedCycle.load(), 2);
     EXPECT_EQ (countBinsOf (capture, 2), 21); // about 21.5 samples per bin
     EXPECT_FLOAT_EQ (capture.inputPeaks[0].load(), 0.5f);
-    EXPECT_NEAR (capture.playheadPhase.load(), 441.0f / 22050.0f, 1e-6f);
+    EXPECT_NEAR (capture.playheadPhase.load(), 440.0f / 22050.0f, 1e-6f); // the phase of the block's last sample
 }
 
 TEST (DisplayCapture, ARelocatedPlayheadStartsANewCycle)
