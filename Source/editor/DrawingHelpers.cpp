@@ -1,0 +1,29 @@
+#include "DrawingHelpers.h"
+
+void drawLabelText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float fontHeight,
+                    juce::Colour colour, juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (juce::FontOptions (fontHeight));
+    g.drawText (text, area.toFloat(), justification, true);
+}
+
+juce::Path makeCurvePath (const Curve& curve, juce::Rectangle<float> area)
+{
+    constexpr int kSegments = 350;
+    juce::Path path;
+
+    for (int i = 0; i <= kSegments; ++i)
+    {
+        const auto t = (float) i / (float) kSegments;
+        const juce::Point<float> point { area.getX() + area.getWidth() * t,
+                                         area.getBottom() - evaluateCurve (curve, t) * area.getHeight() };
+
+        if (i == 0)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+    }
+
+    return path;
+}
