@@ -1,4 +1,5 @@
 #include "HostedMarlune.h"
+#include "SmootherAllowance.h"
 #include "TestSignals.h"
 #include "curves/Curve.h"
 #include "curves/FactoryShapes.h"
@@ -29,24 +30,6 @@ namespace
     void PrintTo (const SyncCase& c, std::ostream* os)
     {
         *os << c.description;
-    }
-
-    /** How far the curve moves over the last two gain-smoother ramps before a phase: the 0.7 ms smoother
-        lags the curve by about one ramp. */
-    float smootherAllowance (const Curve& curve, double phase, double phasePerSample, double sampleRate)
-    {
-        const auto window = (int) std::ceil (2.0 * 0.0007 * sampleRate);
-        const auto here = evaluateCurve (curve, (float) phase);
-        auto spread = 0.0f;
-
-        for (int k = 1; k <= window; ++k)
-        {
-            auto earlier = phase - k * phasePerSample;
-            earlier -= std::floor (earlier);
-            spread = juce::jmax (spread, std::abs (evaluateCurve (curve, (float) earlier) - here));
-        }
-
-        return spread;
     }
 
     class SyncDucking : public testing::TestWithParam<SyncCase>
