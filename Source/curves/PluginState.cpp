@@ -1,12 +1,14 @@
 #include "PluginState.h"
 
 #include "../engine/ParameterLayout.h"
+#include "ChunkGuard.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
+    const juce::Identifier stateType ("Marlune");
     const juce::Identifier curveType ("Curve");
     const juce::Identifier shapeType ("Shape");
     const juce::Identifier bankType ("PresetBank");
@@ -49,6 +51,56 @@ namespace
         entry.setProperty (idId, id, nullptr);
         entry.setProperty (valueId, value, nullptr);
         state.appendChild (entry, nullptr);
+    }
+
+    // A parameter the state lacks keeps its current value, written out: the parameter tree would otherwise give
+    // it an entry without a value, which the next save writes and a later restore reads as the default. The
+    // tree converts stored values to float unchecked, so a value that is not a number also keeps the current
+    // value, and one outside the range is clamped as the parameter would clamp it.
+    void settleParameterEntries (juce::ValueTree& state, const juce::RangedAudioParameter& parameter)
+    {
+        const auto id = parameter.getParameterID();
+        const auto current = (double) parameter.convertFrom0to1 (parameter.getValue());
+        const auto& range = parameter.getNormalisableRange();
+        auto found = false;
+
+        for (auto child : state)
+        {
+            if (! child.hasProperty (idId) || child[idId].toString() != id)
+                continue;
+
+            found = true;
+
+            if (! child.hasProperty (valueId))
+                continue;
+
+            const auto value = (double) child[valueId];
+
+            if (std::isnan (value))
+                child.setProperty (valueId, current, nullptr);
+            else if (value < (double) range.start || value > (double) range.end)
+                child.setProperty (valueId, juce::jlimit ((double) range.start, (double) range.end, value), nullptr);
+        }
+
+        if (! found)
+            addParameterEntry (state, id, current);
+    }
+
+    // A state has no text content; the tree conversion would drop it anyway, after a debug check fails.
+    void removeTextContent (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            removeTextContent (*child);
+    }
+
+    // Curve data never stays in the parameter tree: a second, stale copy would be saved again ahead of the
+    // real one and win on the next restore.
+    void removeChildrenOfType (juce::ValueTree& state, const juce::Identifier& type)
+    {
+        for (auto child = state.getChildWithName (type); child.isValid(); child = state.getChildWithName (type))
+            state.removeChild (child, nullptr);
     }
 }
 
@@ -129,14 +181,18 @@ void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const P
 bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
                         PresetBank& bank, std::atomic<int>& editorWidth)
 {
+    if (! ChunkGuard::isSafeToParse (data, sizeInBytes))
+        return false;
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr)
         return false;
 
+    removeTextContent (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
 
-    if (! state.hasType (parameters.state.getType()))
+    if (! state.hasType (stateType))
         return false;
 
     auto curveNode = state.getChildWithName (curveType);
@@ -185,8 +241,6 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
 
             seen[(size_t) index] = true;
         }
-
-        state.removeChild (shapes, nullptr);
     }
 
     if (useFactory)
@@ -194,10 +248,10 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     else if (! curveFromTree (curveNode, snapshot.activeCurve))
         return false;
 
-    state.removeChild (curveNode, nullptr);
+    removeChildrenOfType (state, curveType);
+    removeChildrenOfType (state, bankType);
 
-    // Parameters added since older versions take their original defaults; any other missing parameter keeps its
-    // current value, written out so that the restored tree holds a value for every parameter.
+    // Parameters added since older versions take their original defaults.
     const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },
                                                         { ParameterIds::retrigger, 5.0 },
                                                         { ParameterIds::threshold, -10.0 } };
@@ -207,9 +261,8 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
             addParameterEntry (state, id, value);
 
     for (auto* parameter : parameters.processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! hasParameterEntry (state, withId->getParameterID()))
-                addParameterEntry (state, withId->getParameterID(), withId->convertFrom0to1 (withId->getValue()));
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            settleParameterEntries (state, *ranged);
 
     bank.applyBankSnapshot (snapshot);
 
