@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,68 @@ TEST (RealTime, AnyBlockSizeSampleRateAndInputGivesFiniteOutput)
             }
         }
     }
+}
+
+#if MARLUNE_COUNTS_LOCKS
+TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
+{
+    for (const auto& mode : kModes)
+    {
+        ProcessorHarness host (48000.0, 256, 2, 2);
+        host.setParameter (ParameterIds::mode, mode.mode);
+        host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+
+        juce::AudioBuffer<float> buffer (4, 256);
+        juce::MidiBuffer midi;
+        std::size_t locks = 0;
+
+        for (int block = 0; block < 100; ++block)
+        {
+            fillBlock (buffer, block);
+            host.processor.getPresetBank().selectPreset (block % 16);
+            host.setParameter (ParameterIds::amount, (float) (block % 100));
+            juce::MemoryBlock state;
+            host.processor.getStateInformation (state);
+
+            const LockCounter counter;
+            host.processor.processBlock (buffer, midi);
+            locks += counter.getCount();
+        }
+
+        EXPECT_EQ (locks, 0u) << mode.name;
+    }
+
+    // The instrument itself sees the bank's lock.
+    MarluneProcessor processor;
+    const LockCounter counter;
+    processor.getPresetBank().getActiveCurve();
+    EXPECT_GT (counter.getCount(), 0u);
+}
+#endif
+
+TEST (RealTime, FilterStateDecaysToSilenceWithoutDenormals)
+{
+    BandSplitter splitter;
+    splitter.prepare (44100.0, 512, 1.0f);
+    splitter.setTargets (80.0f, 350.0f);
+    const juce::ScopedNoDenormals noDenormals;
+
+    auto denormals = 0;
+    BandSplitter::Parts last;
+
+    for (int i = 0; i < 44100 * 20; ++i)
+    {
+        if (i % BandSplitter::kEdgeUpdateInterval == 0)
+            splitter.updateEdges (2);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            last = splitter.split (c, i < 100 ? 1.0f : 0.0f);
+            denormals += (std::fpclassify (last.band) == FP_SUBNORMAL ? 1 : 0) + (std::fpclassify (last.rest) == FP_SUBNORMAL ? 1 : 0);
+        }
+    }
+
+    EXPECT_EQ (denormals, 0);
+    EXPECT_LT (std::abs (last.band), 1.0e-30f);
+    EXPECT_LT (std::abs (last.rest), 1.0e-30f);
 }
