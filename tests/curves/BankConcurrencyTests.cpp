@@ -98,9 +98,11 @@ namespace
     TEST (ConcurrencyBank, AudioOnlyEverFadesBetweenWholeTablesWhileTheBankChanges)
     {
         constexpr double kSampleRate = 48000.0;
-        constexpr int kBlockSize = 256;
-        // One block that may have started before the hand-over, then the 5 ms fade and the gain smoothing.
-        constexpr int kBlocksToSettle = 4;
+        constexpr int kBlockSize = 64;
+        // The 5 ms fade and the 0.7 ms gain smoothing, plus the block that may have started before the hand-over
+        // and one to spare.
+        constexpr int kSettleSamples = 240 + 34;
+        constexpr int kBlocksToSettle = 2 + (kSettleSamples + kBlockSize - 1) / kBlockSize;
         constexpr int kMaxBlocks = 200000;
 
         MarluneProcessor processor;
