@@ -1,6 +1,7 @@
 #include "MarluneProcessor.h"
 
 #include "../curves/PluginState.h"
+#include "../editor/MarluneEditor.h"
 
 #include <cmath>
 
@@ -144,7 +145,7 @@ double MarluneProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* MarluneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MarluneEditor (*this);
 }
 
 void MarluneProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,0 +1,41 @@
+#include "ControlSetup.h"
+
+#include "Palette.h"
+
+namespace ControlSetup
+{
+    void setUpAmountKnob (juce::Slider& knob)
+    {
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextValueSuffix (" %");
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 100, 28);
+        knob.setRotaryParameters (1.22f * juce::MathConstants<float>::pi, 2.78f * juce::MathConstants<float>::pi,
+                                  true);
+        knob.setDoubleClickReturnValue (true, kAmountDoubleClickValue);
+    }
+
+    void setUpThresholdSlider (juce::Slider& slider)
+    {
+        slider.setComponentID ("audioThreshold");
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setDoubleClickReturnValue (true, kThresholdDoubleClickValue);
+    }
+
+    void setUpThresholdLabel (juce::Label& label)
+    {
+        label.setFont (juce::FontOptions (8.5f));
+        label.setColour (juce::Label::textColourId, Palette::kMutedTextColour);
+        label.setJustificationType (juce::Justification::centred);
+    }
+
+    void addModeItems (juce::ComboBox& box)
+    {
+        box.addItemList ({ "SYNC", "AUDIO", "NOTE" }, 1);
+    }
+
+    void addRateItems (juce::ComboBox& box)
+    {
+        box.addItemList ({ "1/8", "1/4", "1/2", "1/1" }, 1);
+    }
+}

@@ -1,0 +1,40 @@
+#include "EditorTexts.h"
+
+#include "../curves/FactoryShapes.h"
+
+#include <cmath>
+
+namespace EditorTexts
+{
+    juce::String makerDomain()
+    {
+        return juce::URL (kMakerWebsite).getDomain();
+    }
+
+    juce::String brandLinkTooltip()
+    {
+        return "Visit Kestrow Sounds - " + makerDomain();
+    }
+
+    juce::String thresholdCaption (double decibels)
+    {
+        const auto whole = std::abs (decibels - std::round (decibels)) < 0.01;
+        const auto number = whole ? juce::String (juce::roundToInt (decibels)) : juce::String (decibels, 1);
+        return "THRESHOLD: " + number + "dB";
+    }
+
+    juce::String presetCaption (int currentPreset, bool modified)
+    {
+        if (currentPreset < 0 || currentPreset >= kNumPresets)
+            return "Custom curve";
+
+        const juce::String name { kFactoryShapeNames[(size_t) currentPreset] };
+        return modified ? name + " *" : name;
+    }
+
+    juce::String tileTooltip (int presetIndex, bool edited)
+    {
+        const juce::String name { kFactoryShapeNames[(size_t) juce::jlimit (0, kNumPresets - 1, presetIndex)] };
+        return edited ? name + juce::String::fromUTF8 (" \xe2\x80\x94 edited in this instance") : name;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The window's fixed texts and the few that are built from state. */
+namespace EditorTexts
+{
+    /** The maker's web site, opened by the brand link and named in its tooltip and in the quick guide. A fixed
+        address: nothing the user or a file supplies ever changes it. */
+    inline constexpr const char* kMakerWebsite = "https://marlune.audio";
+
+    /** The host name of kMakerWebsite, as the texts show it. */
+    juce::String makerDomain();
+
+    juce::String brandLinkTooltip();
+
+    inline constexpr const char* kThresholdTooltip = "Minimum sidechain attack level. Raise to ignore quieter clicks "
+                                                     "and tails; lower for quiet kicks. Default -10 dB; double-click "
+                                                     "to reset.";
+    inline constexpr const char* kResetTooltip = "Restore this preset's factory curve. Other edited presets stay as "
+                                                 "they are. Undo can restore the edit.";
+    inline constexpr const char* kGuideTooltip = "Open the Marlune quick guide";
+    inline constexpr const char* kAmountTooltip = "Ducking amount. The beak is the pointer. Double-click: 100%.";
+    inline constexpr const char* kTripletTooltip = "Triplet: 2/3 of the chosen note duration, locked to project "
+                                                   "tempo.";
+    inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
+    inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
+
+    inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE";
+
+    /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
+    juce::String thresholdCaption (double decibels);
+
+    /** The header's preset caption: the preset's name, " *" when edited, or "Custom curve" for no preset. */
+    juce::String presetCaption (int currentPreset, bool modified);
+
+    /** A tile's tooltip: the preset's name, noting when this instance holds an edit of it. */
+    juce::String tileTooltip (int presetIndex, bool edited);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "../engine/MarluneProcessor.h"
+#include "../views/CurveEditor.h"
+#include "../views/DuckLogo.h"
+#include "../views/FrequencyRange.h"
+#include "MarluneLook.h"
+#include "PresetButton.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/** The plug-in window: one fixed design of 780 x 446 units, scaled uniformly from 80 % to 200 %, kept in step
+    with the processor by a 33 ms poll. Every lasting setting lives in the processor; only the undo history
+    lives here. */
+class MarluneEditor : public juce::AudioProcessorEditor,
+                      public juce::Timer
+{
+public:
+    static constexpr int kRefreshIntervalMs = 33;
+
+    explicit MarluneEditor (MarluneProcessor& processorToEdit);
+    ~MarluneEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The refresh: follows the stored width, the mode, the link flag, the band switch and the bank. Also run
+        after every command so the window shows its result at once. */
+    void timerCallback() override;
+
+    /** Opens the quick guide, or brings it to the front when it is already open. */
+    void openQuickGuide();
+
+    /** Completes SAVE or LOAD with the file picked in the dialog (an empty file when it was cancelled). */
+    void onSetupChosen (const juce::File& result, bool isSave);
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    void setUpControls();
+    void setUpModeBox();
+    void setUpCommands();
+    void setUpPresetTiles();
+    void placeChildren();
+    void refreshTiles();
+
+    void syncModeFromParameters();
+    void updateThresholdLabel();
+    void modeChosen();
+    void resetPreset();
+    void toggleEndpointLink();
+    void selectPresetTile (int presetIndex);
+    void launchSetupChooser (bool isSave);
+    void paintCaptions (juce::Graphics& g);
+
+    MarluneProcessor& processorRef;
+    MarluneLook look;
+    float layoutScale = 1.0f;
+    float layoutOffsetX = 0.0f;
+    float layoutOffsetY = 0.0f;
+
+    DuckLogo duckLogo;
+    CurveEditor curveEditor;
+    FrequencyRange frequencyRange;
+    juce::Slider amountKnob;
+    juce::Slider thresholdSlider;
+    juce::Label thresholdLabel;
+    juce::ComboBox modeBox;
+    juce::ComboBox rateBox;
+    juce::ToggleButton bandButton { "BAND ONLY" };
+    juce::ToggleButton tripletButton { "TRIPLET" };
+    juce::TextButton saveButton { "SAVE" };
+    juce::TextButton loadButton { "LOAD" };
+    juce::TextButton resetButton { "RESET" };
+    juce::TextButton undoButton { "UNDO" };
+    juce::TextButton redoButton { "REDO" };
+    juce::TextButton guideButton { "?" };
+    juce::TextButton linkButton;
+    juce::HyperlinkButton brandLinkButton;
+    std::array<PresetButton, kNumPresets> presetTiles;
+
+    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<ComboBoxAttachment>> comboAttachments;
+    std::unique_ptr<juce::ParameterAttachment> modeAttachment;
+    std::unique_ptr<juce::ParameterAttachment> noteTriggerAttachment;
+    std::unique_ptr<ButtonAttachment> bandAttachment;
+    std::unique_ptr<ButtonAttachment> tripletAttachment;
+
+    std::unique_ptr<juce::FileChooser> setupChooser;
+    std::unique_ptr<juce::DialogWindow> guideWindow;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarluneEditor)
+};

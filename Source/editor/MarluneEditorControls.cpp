@@ -1,0 +1,185 @@
+#include "MarluneEditor.h"
+
+#include "ControlSetup.h"
+#include "EditorTexts.h"
+#include "HelpView.h"
+#include "Palette.h"
+
+void MarluneEditor::setUpControls()
+{
+    auto& parameters = processorRef.getParameters();
+
+    brandLinkButton.setComponentID ("brandLink");
+    brandLinkButton.setTooltip (EditorTexts::brandLinkTooltip());
+    brandLinkButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    ControlSetup::setUpAmountKnob (amountKnob);
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (parameters, ParameterIds::amount, amountKnob));
+
+    ControlSetup::setUpThresholdSlider (thresholdSlider);
+    ControlSetup::setUpThresholdLabel (thresholdLabel);
+    thresholdSlider.onValueChange = [this] { updateThresholdLabel(); };
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (parameters, ParameterIds::threshold,
+                                                                     thresholdSlider));
+    updateThresholdLabel();
+    thresholdSlider.setTooltip (EditorTexts::kThresholdTooltip);
+
+    setUpModeBox();
+
+    ControlSetup::addRateItems (rateBox);
+    comboAttachments.push_back (std::make_unique<ComboBoxAttachment> (parameters, ParameterIds::rate, rateBox));
+
+    bandAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::band, bandButton);
+    tripletAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::triplet, tripletButton);
+
+    setUpCommands();
+    setUpPresetTiles();
+
+    amountKnob.setTooltip (EditorTexts::kAmountTooltip);
+    tripletButton.setTooltip (EditorTexts::kTripletTooltip);
+}
+
+void MarluneEditor::setUpModeBox()
+{
+    auto& parameters = processorRef.getParameters();
+    ControlSetup::addModeItems (modeBox);
+
+    const auto follow = [this] (float) { syncModeFromParameters(); };
+    modeAttachment = std::make_unique<juce::ParameterAttachment> (*parameters.getParameter (ParameterIds::mode),
+                                                                  follow, nullptr);
+    noteTriggerAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameters.getParameter (ParameterIds::noteTrigger), follow, nullptr);
+
+    modeBox.onChange = [this] { modeChosen(); };
+    syncModeFromParameters();
+}
+
+void MarluneEditor::setUpCommands()
+{
+    resetButton.setComponentID ("resetPreset");
+    resetButton.setTooltip (EditorTexts::kResetTooltip);
+    resetButton.onClick = [this] { resetPreset(); };
+
+    linkButton.getProperties().set ("endpointLink", true);
+    linkButton.setClickingTogglesState (true);
+    linkButton.onClick = [this] { toggleEndpointLink(); };
+
+    undoButton.onClick = [this]
+    {
+        curveEditor.history.undo();
+        timerCallback();
+    };
+    redoButton.onClick = [this]
+    {
+        curveEditor.history.redo();
+        timerCallback();
+    };
+    saveButton.onClick = [this] { launchSetupChooser (true); };
+    loadButton.onClick = [this] { launchSetupChooser (false); };
+
+    guideButton.setComponentID ("quickGuide");
+    guideButton.setTooltip (EditorTexts::kGuideTooltip);
+    guideButton.onClick = [this] { openQuickGuide(); };
+}
+
+void MarluneEditor::setUpPresetTiles()
+{
+    for (int i = 0; i < kNumPresets; ++i)
+    {
+        auto& tile = presetTiles[(size_t) i];
+        addAndMakeVisible (tile);
+        tile.getProperties().set ("curveIndex", i);
+        tile.setTooltip (kFactoryShapeNames[(size_t) i]);
+        tile.onClick = [this, i] { selectPresetTile (i); };
+    }
+}
+
+void MarluneEditor::syncModeFromParameters()
+{
+    auto& parameters = processorRef.getParameters();
+    auto item = 2;
+
+    if (parameters.getParameter (ParameterIds::noteTrigger)->getValue() <= 0.5f)
+    {
+        const auto* mode = parameters.getParameter (ParameterIds::mode);
+        item = juce::roundToInt (mode->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, mode->getValue())));
+    }
+
+    modeBox.setSelectedId (item + 1, juce::dontSendNotification);
+    thresholdSlider.setVisible (item == 1);
+    thresholdLabel.setVisible (item == 1);
+}
+
+void MarluneEditor::modeChosen()
+{
+    const auto id = modeBox.getSelectedId();
+
+    if (id == 3)
+    {
+        modeAttachment->setValueAsCompleteGesture (1.0f);
+        noteTriggerAttachment->setValueAsCompleteGesture (1.0f);
+    }
+    else if (id > 0)
+    {
+        noteTriggerAttachment->setValueAsCompleteGesture (0.0f);
+        modeAttachment->setValueAsCompleteGesture ((float) (id - 1));
+    }
+}
+
+void MarluneEditor::updateThresholdLabel()
+{
+    thresholdLabel.setText (EditorTexts::thresholdCaption (thresholdSlider.getValue()), juce::dontSendNotification);
+}
+
+void MarluneEditor::resetPreset()
+{
+    curveEditor.history.pushUndo();
+    auto& bank = processorRef.getPresetBank();
+    const auto preset = bank.getCurrentPreset();
+
+    if (preset >= 0 && preset < kNumPresets)
+        bank.setCurve (factoryShape (preset), preset);
+
+    timerCallback();
+}
+
+void MarluneEditor::toggleEndpointLink()
+{
+    curveEditor.history.pushUndo();
+    auto& bank = processorRef.getPresetBank();
+    auto curve = bank.getActiveCurve();
+    curve.linked = linkButton.getToggleState();
+    bank.setCurve (curve, PresetBank::kCurrentPreset);
+    timerCallback();
+}
+
+void MarluneEditor::selectPresetTile (int presetIndex)
+{
+    curveEditor.history.pushUndo();
+    auto& bank = processorRef.getPresetBank();
+    const auto preset = juce::jlimit (0, kNumPresets - 1, presetIndex);
+    bank.setCurve (bank.getBankCurve (preset), preset);
+    timerCallback();
+}
+
+void MarluneEditor::openQuickGuide()
+{
+    if (guideWindow != nullptr && guideWindow->isVisible())
+    {
+        guideWindow->toFront (true);
+        return;
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Marlune - Quick guide";
+    options.dialogBackgroundColour = Palette::kBackgroundColour;
+    options.content.setOwned (HelpView::create().release());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+
+    guideWindow.reset (options.create());
+    guideWindow->enterModalState (true, nullptr, false);
+}

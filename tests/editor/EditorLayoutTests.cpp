@@ -1,0 +1,194 @@
+#include "EditorWindow.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/Palette.h"
+
+namespace
+{
+    struct DesignedChild
+    {
+        const char* name;
+        std::function<juce::Component& (EditorWindow&)> find;
+        juce::Rectangle<int> designBounds;
+    };
+
+    std::vector<DesignedChild> designedChildren()
+    {
+        std::vector<DesignedChild> children {
+            { "duckLogo", [] (EditorWindow& w) -> juce::Component& { return w.withId ("duckLogo"); }, { 16, 8, 54, 49 } },
+            { "brandLink", [] (EditorWindow& w) -> juce::Component& { return w.withId ("brandLink"); }, { 73, 7, 114, 49 } },
+            { "amountKnob", [] (EditorWindow& w) -> juce::Component& { return w.amountKnob(); }, { 15, 91, 174, 201 } },
+            { "bandButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("BAND ONLY"); }, { 21, 318, 169, 25 } },
+            { "frequencyRange", [] (EditorWindow& w) -> juce::Component& { return w.find<FrequencyRange>(); }, { 22, 350, 166, 86 } },
+            { "modeBox", [] (EditorWindow& w) -> juce::Component& { return w.modeBox(); }, { 439, 20, 94, 28 } },
+            { "rateBox", [] (EditorWindow& w) -> juce::Component& { return w.rateBox(); }, { 543, 20, 71, 28 } },
+            { "tripletButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("TRIPLET"); }, { 624, 20, 98, 28 } },
+            { "guideButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("quickGuide"); }, { 732, 20, 28, 28 } },
+            { "saveButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SAVE"); }, { 612, 68, 53, 22 } },
+            { "loadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOAD"); }, { 671, 68, 53, 22 } },
+            { "linkButton", [] (EditorWindow& w) -> juce::Component& { return w.linkButton(); }, { 730, 65, 30, 28 } },
+            { "thresholdLabel", [] (EditorWindow& w) -> juce::Component& { return w.thresholdLabel(); }, { 402, 66, 108, 12 } },
+            { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 402, 74, 108, 21 } },
+            { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
+            { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
+            { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
+            { "redoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("REDO"); }, { 708, 313, 52, 21 } },
+        };
+
+        // Two rows of eight tiles, read left to right.
+        const int order[] = { 0, 5, 13, 1, 3, 6, 2, 4, 7, 8, 14, 10, 11, 12, 9, 15 };
+
+        for (int slot = 0; slot < 16; ++slot)
+        {
+            const auto preset = order[slot];
+            children.push_back ({ "tile", [preset] (EditorWindow& w) -> juce::Component& { return w.tile (preset); },
+                                  { 206 + 70 * (slot % 8), 344 + 43 * (slot / 8), 64, 37 } });
+        }
+
+        return children;
+    }
+
+    struct SizeCase
+    {
+        int storedWidth;
+        int expectedHeight;
+        float scale;
+        float offsetX;
+        float offsetY;
+    };
+
+    class EditorSizes : public testing::TestWithParam<SizeCase>
+    {
+    };
+}
+
+TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
+{
+    const auto size = GetParam();
+    EditorWindow window;
+    window.close();
+    window.processor.setEditorWidth (size.storedWidth);
+    window.open();
+
+    auto& editor = window.window();
+    ASSERT_EQ (editor.getWidth(), size.storedWidth);
+    ASSERT_EQ (editor.getHeight(), size.expectedHeight);
+
+    for (const auto& child : designedChildren())
+    {
+        auto& component = child.find (window);
+        const auto transform = component.getTransform();
+        EXPECT_EQ (component.getBounds(), child.designBounds) << child.name;
+        EXPECT_NEAR (transform.mat00, size.scale, 1.0e-5f) << child.name;
+        EXPECT_NEAR (transform.mat11, size.scale, 1.0e-5f) << child.name;
+        EXPECT_NEAR (transform.mat01, 0.0f, 1.0e-6f) << child.name;
+        EXPECT_NEAR (transform.mat10, 0.0f, 1.0e-6f) << child.name;
+        EXPECT_NEAR (transform.mat02, size.offsetX, 1.0e-4f) << child.name;
+        EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
+    }
+
+    EXPECT_EQ (editor.getChildren().size(), 18 + 16 + 2) << "the 34 designed children, the tooltip window and the corner";
+    EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P (StoredWidths, EditorSizes,
+                          testing::Values (SizeCase { 624, 357, 0.8f, 0.0f, 0.1f },
+                                           SizeCase { 780, 446, 1.0f, 0.0f, 0.0f },
+                                           SizeCase { 1560, 892, 2.0f, 0.0f, 0.0f }));
+
+TEST (EditorLayout, HeightsFollowFromWidthsRoundedToTheNearestPixel)
+{
+    struct Case
+    {
+        int width;
+        int height;
+    };
+
+    for (const auto c : { Case { 624, 357 }, Case { 780, 446 }, Case { 1000, 572 }, Case { 1560, 892 },
+                          Case { 700, 400 }, Case { 701, 401 } })
+        EXPECT_EQ (EditorLayout::heightForWidth (c.width), c.height) << c.width;
+}
+
+TEST (EditorLayout, StoredWidthsOutsideTheLimitsOpenAtTheNearestLimit)
+{
+    for (const auto& [stored, opened] : { std::pair { 300, 624 }, std::pair { 5000, 1560 } })
+    {
+        EditorWindow window;
+        window.close();
+        window.processor.setEditorWidth (stored);
+        window.open();
+        EXPECT_EQ (window.window().getWidth(), opened);
+        EXPECT_EQ (window.window().getHeight(), EditorLayout::heightForWidth (opened));
+    }
+}
+
+TEST (EditorLayout, AHostForcedWiderWindowCentresTheDesign)
+{
+    EditorWindow window;
+    auto& editor = window.window();
+    editor.setSize (1000, 446);
+
+    const auto& logo = window.withId ("duckLogo");
+    EXPECT_FLOAT_EQ (logo.getTransform().mat00, 1.0f);
+    EXPECT_FLOAT_EQ (logo.getTransform().getTranslationX(), 110.0f);
+    EXPECT_FLOAT_EQ (logo.getTransform().getTranslationY(), 0.0f);
+    EXPECT_EQ (logo.getBoundsInParent(), juce::Rectangle<int> (126, 8, 54, 49));
+
+    // The background fills the whole window; the design starts 110 pixels in, with the header's divider.
+    const auto image = window.render();
+    EXPECT_EQ (image.getPixelAt (50, 61), Palette::kBackgroundColour);
+    EXPECT_EQ (image.getPixelAt (140, 61), Palette::kDividerColour);
+    EXPECT_EQ (image.getPixelAt (120, 61), Palette::kBackgroundColour);
+}
+
+TEST (EditorLayout, EditorWidthFollowsEveryResize)
+{
+    EditorWindow window;
+    auto& editor = window.window();
+
+    for (const auto width : { 624, 900, 1234, 1560, 780 })
+    {
+        editor.setSize (width, EditorLayout::heightForWidth (width));
+        EXPECT_EQ (window.processor.getEditorWidth(), width);
+    }
+}
+
+TEST (EditorLayout, TheCornerResizerKeepsTheLimitsAndTheRatio)
+{
+    EditorWindow window;
+    auto& editor = window.window();
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    EXPECT_EQ (constrainer->getMinimumWidth(), 624);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 357);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1560);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 892);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 780.0 / 446.0);
+
+    for (const auto asked : { juce::Rectangle<int> (0, 0, 2000, 900), juce::Rectangle<int> (0, 0, 300, 300),
+                              juce::Rectangle<int> (0, 0, 1000, 700) })
+    {
+        editor.setBoundsConstrained (asked);
+        EXPECT_GE (editor.getWidth(), 624);
+        EXPECT_LE (editor.getWidth(), 1560);
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 780.0 / 446.0, 0.01);
+        EXPECT_EQ (window.processor.getEditorWidth(), editor.getWidth());
+    }
+}
+
+TEST (EditorLayout, ARestoredWidthReachesTheOpenWindowWithinOneRefresh)
+{
+    EditorWindow window;
+    MarluneProcessor source;
+    source.setEditorWidth (1000);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    window.processor.setStateInformation (state.getData(), (int) state.getSize());
+    window.window().timerCallback();
+
+    EXPECT_EQ (window.window().getWidth(), 1000);
+    EXPECT_EQ (window.window().getHeight(), 572);
+    EXPECT_FLOAT_EQ (window.withId ("duckLogo").getTransform().mat00, 1000.0f / 780.0f);
+}

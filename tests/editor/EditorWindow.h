@@ -1,0 +1,155 @@
+#pragma once
+
+#include "editor/EditorLayout.h"
+#include "editor/MarluneEditor.h"
+#include "editor/PresetButton.h"
+#include "engine/MarluneProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/** A processor with its editor open in a real desktop window, and the means to reach the window's children and
+    to click them with mouse events that travel through the window's peer, as a user's would. */
+class EditorWindow
+{
+public:
+    EditorWindow() { open(); }
+    ~EditorWindow() { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<MarluneEditor*> (processor.createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    /** Closes the window the way a host does: the processor first forgets its editor. */
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    MarluneEditor& window() { return *editor; }
+    PresetBank& bank() { return processor.getPresetBank(); }
+    EditHistory& history() { return find<CurveEditor>().history; }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.getParameters().getParameter (id); }
+    float rawValue (const char* id) { return processor.getParameters().getRawParameterValue (id)->load(); }
+
+    /** Sets a parameter the way a host automates it. */
+    void automate (const char* id, float realValue)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (realValue));
+    }
+
+    template <typename ComponentType>
+    ComponentType& find (std::function<bool (ComponentType&)> matches = {})
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* typed = dynamic_cast<ComponentType*> (child))
+                if (matches == nullptr || matches (*typed))
+                    return *typed;
+
+        ADD_FAILURE() << "no such child";
+        throw std::runtime_error ("child not found");
+    }
+
+    juce::Button& button (const juce::String& text)
+    {
+        return find<juce::Button> ([&text] (juce::Button& b) { return b.getButtonText() == text; });
+    }
+
+    juce::Component& withId (const juce::String& id)
+    {
+        auto* child = editor->findChildWithID (id);
+
+        if (child == nullptr)
+            throw std::runtime_error ("no child with that ID");
+
+        return *child;
+    }
+
+    juce::ComboBox& modeBox() { return comboWithItem ("NOTE"); }
+    juce::ComboBox& rateBox() { return comboWithItem ("1/4"); }
+
+    juce::Slider& amountKnob()
+    {
+        return find<juce::Slider> ([] (juce::Slider& s) { return s.getSliderStyle() == juce::Slider::RotaryVerticalDrag; });
+    }
+
+    juce::Slider& thresholdSlider() { return dynamic_cast<juce::Slider&> (withId ("audioThreshold")); }
+
+    juce::Label& thresholdLabel() { return find<juce::Label>(); }
+
+    juce::Button& linkButton()
+    {
+        return find<juce::Button> ([] (juce::Button& b) { return b.getProperties().contains ("endpointLink"); });
+    }
+
+    PresetButton& tile (int presetIndex)
+    {
+        return find<PresetButton> ([presetIndex] (PresetButton& b) { return (int) b.getProperties()["curveIndex"] == presetIndex; });
+    }
+
+    /** A design point in window pixels at the window's current size. */
+    juce::Point<float> toWindow (juce::Point<float> designPoint)
+    {
+        const auto fit = EditorLayout::fitDesign (editor->getWidth(), editor->getHeight());
+        return designPoint.transformedBy (fit.getTransform());
+    }
+
+    void moveMouseTo (juce::Point<float> designPoint) { send (toWindow (designPoint), {}); }
+
+    void click (juce::Point<float> designPoint, juce::ModifierKeys modifiers = {})
+    {
+        const auto at = toWindow (designPoint);
+        send (at, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
+        send (at, modifiers);
+    }
+
+    void doubleClick (juce::Point<float> designPoint)
+    {
+        click (designPoint);
+        click (designPoint);
+    }
+
+    void clickCentreOf (juce::Component& child, juce::ModifierKeys modifiers = {})
+    {
+        click (child.getBounds().toFloat().getCentre(), modifiers);
+    }
+
+    juce::Image render() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    MarluneProcessor processor;
+
+private:
+    juce::ComboBox& comboWithItem (const juce::String& itemText)
+    {
+        return find<juce::ComboBox> ([&itemText] (juce::ComboBox& box)
+        {
+            for (int i = 0; i < box.getNumItems(); ++i)
+                if (box.getItemText (i) == itemText)
+                    return true;
+
+            return false;
+        });
+    }
+
+    void send (juce::Point<float> position, juce::ModifierKeys modifiers)
+    {
+        eventTime += 20;
+        // The window system reports the keyboard's modifiers through this global, as the native peer does.
+        juce::ModifierKeys::currentModifiers = modifiers;
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, eventTime);
+    }
+
+    std::unique_ptr<MarluneEditor> editor;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
