@@ -8,7 +8,7 @@ namespace
 {
     constexpr juce::uint32 kChunkMagic = 0x21324356;
     constexpr int kMaxLatencyRounds = 200;
-    constexpr int kLatencyRoundMs = 10;
+    constexpr int kMessageLoopRoundMs = 10;
 
     juce::PluginDescription scanBundle()
     {
@@ -53,6 +53,10 @@ HostedMarlune::HostedMarlune (double rate, int size)
 
 HostedMarlune::~HostedMarlune()
 {
+    // A host's message loop runs between its calls. The plug-in services its own messages on the host's loop,
+    // so anything it posted (the view the host's editor probe created, a latency report) is delivered before
+    // the instance, and with the last one the plug-in's framework, goes away.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (kMessageLoopRoundMs);
     instance->releaseResources();
     instance->setPlayHead (nullptr);
     instance.reset();
@@ -117,7 +121,7 @@ void HostedMarlune::prepare()
 int HostedMarlune::waitForLatency (int expected)
 {
     for (int round = 0; round < kMaxLatencyRounds && instance->getLatencySamples() != expected; ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (kLatencyRoundMs);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (kMessageLoopRoundMs);
 
     return instance->getLatencySamples();
 }

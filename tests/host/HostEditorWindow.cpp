@@ -1,0 +1,83 @@
+#include "HostEditorWindow.h"
+
+#include "XErrorGuard.h"
+
+namespace
+{
+    constexpr int kSettleRounds = 50;
+    constexpr int kSettleRoundMs = 20;
+}
+
+HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
+    : editor (instance.createEditorIfNeeded())
+{
+    if (editor == nullptr)
+        return;
+
+    window = std::make_unique<juce::DocumentWindow> ("Marlune", juce::Colours::black, 0, true);
+    window->setContentNonOwned (editor.get(), true);
+    window->setTopLeftPosition (20, 20);
+    window->setVisible (true);
+    XErrorGuard::ignoreErrors();
+    runMessageLoop (100);
+}
+
+HostEditorWindow::~HostEditorWindow()
+{
+    if (window != nullptr)
+        window->clearContentComponent();
+
+    editor.reset();
+    window.reset();
+    runMessageLoop (50);
+    XErrorGuard::ignoreErrors();
+}
+
+juce::Rectangle<int> HostEditorWindow::getSize() const
+{
+    return editor != nullptr ? editor->getLocalBounds() : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> HostEditorWindow::requestSize (int width, int height)
+{
+    if (editor == nullptr)
+        return {};
+
+    editor->setSize (width, height);
+    runMessageLoop (100);
+    return getSize();
+}
+
+std::optional<PluginWindowProbe::Size> HostEditorWindow::settledPluginWindowSize() const
+{
+    auto size = pluginWindowSize();
+
+    for (int round = 0; round < kSettleRounds; ++round)
+    {
+        if (size.has_value() && size->width == getSize().getWidth() && size->height == getSize().getHeight())
+            break;
+
+        runMessageLoop (kSettleRoundMs);
+        size = pluginWindowSize();
+    }
+
+    return size;
+}
+
+void HostEditorWindow::runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+std::optional<PluginWindowProbe::Size> HostEditorWindow::pluginWindowSize() const
+{
+    if (editor == nullptr)
+        return std::nullopt;
+
+    // The host embeds the plug-in's view through an XEmbed component that fills its editor.
+    for (auto* child : editor->getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+            return PluginWindowProbe::childWindowSize (embedding->getHostWindowID());
+
+    return std::nullopt;
+}

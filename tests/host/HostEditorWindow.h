@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PluginWindowProbe.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+/** The plug-in's editor as a host shows it: the VST3 view created through the framework's hosting, embedded in
+    a real window on the desktop. Closing is destroying. */
+class HostEditorWindow
+{
+public:
+    explicit HostEditorWindow (juce::AudioPluginInstance& instance);
+    ~HostEditorWindow();
+
+    /** The host's side of the editor: the component the plug-in's view is embedded in. */
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+    juce::Rectangle<int> getSize() const;
+
+    /** Asks for a size as a host does when the user drags its frame, lets the plug-in answer, and returns the
+        size the host settled on. */
+    juce::Rectangle<int> requestSize (int width, int height);
+
+    /** The size of the plug-in's own window inside the embedding, once it matches what the host shows or after
+        a bounded number of message-loop rounds. */
+    std::optional<PluginWindowProbe::Size> settledPluginWindowSize() const;
+
+    static void runMessageLoop (int milliseconds);
+
+private:
+    std::optional<PluginWindowProbe::Size> pluginWindowSize() const;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};

@@ -1,0 +1,46 @@
+#include "PluginWindowProbe.h"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace
+{
+    struct DisplayCloser
+    {
+        void operator() (Display* display) const { XCloseDisplay (display); }
+    };
+
+    Display* getDisplay()
+    {
+        static const std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
+        return display.get();
+    }
+}
+
+std::optional<PluginWindowProbe::Size> PluginWindowProbe::childWindowSize (unsigned long hostWindowId)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr || hostWindowId == 0)
+        return std::nullopt;
+
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (XQueryTree (display, hostWindowId, &root, &parent, &children, &numChildren) == 0)
+        return std::nullopt;
+
+    std::optional<Size> result;
+    XWindowAttributes attributes {};
+
+    if (numChildren > 0 && XGetWindowAttributes (display, children[0], &attributes) != 0)
+        result = Size { attributes.width, attributes.height };
+
+    if (children != nullptr)
+        XFree (children);
+
+    return result;
+}
