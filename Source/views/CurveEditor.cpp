@@ -1,14 +1,337 @@
 #include "CurveEditor.h"
 
+#include "../editor/DrawingHelpers.h"
 #include "../editor/Palette.h"
+#include "../engine/DisplayReader.h"
 #include "../engine/MarluneProcessor.h"
+#include "CurveEdits.h"
+
+namespace
+{
+    juce::RangedAudioParameter& getEndParameter (MarluneProcessor& processor)
+    {
+        return *processor.getParameters().getParameter (ParameterIds::audioEnd);
+    }
+
+    juce::PathStrokeType makeStroke (float width)
+    {
+        return { width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    }
+
+    juce::Colour atAlpha (juce::Colour colour, int alpha)
+    {
+        return colour.withAlpha ((juce::uint8) alpha);
+    }
+}
 
 CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
-    : history (processorToUse.getPresetBank()), processor (processorToUse)
+    : history (processorToUse.getPresetBank()),
+      processor (processorToUse),
+      endParameter (getEndParameter (processorToUse)),
+      audioEnd (*processorToUse.getParameters().getRawParameterValue (ParameterIds::audioEnd)),
+      endAttachment (endParameter, [this] (float) { repaint(); })
 {
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+}
+
+CurveEditor::~CurveEditor()
+{
+    // A window closed in the middle of an END drag still closes the host gesture it opened.
+    if (draggingEnd)
+        endAttachment.endGesture();
+}
+
+bool CurveEditor::showsEndMarker() const noexcept
+{
+    return processor.getEffectiveMode() != TriggerMode::Sync;
+}
+
+float CurveEditor::getAudioEnd() const noexcept
+{
+    return audioEnd.load();
+}
+
+void CurveEditor::updateCursor (const juce::ModifierKeys& modifiers)
+{
+    setMouseCursor (modifiers.isShiftDown() ? juce::MouseCursor::UpDownResizeCursor
+                                            : juce::MouseCursor::CrosshairCursor);
+}
+
+void CurveEditor::installCurve (const Curve& curve)
+{
+    processor.getPresetBank().setCurve (curve, PresetBank::kCurrentPreset);
+    repaint();
+}
+
+void CurveEditor::mouseMove (const juce::MouseEvent& e)
+{
+    updateCursor (e.mods);
+}
+
+void CurveEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    updateCursor (modifiers);
+}
+
+void CurveEditor::startBend (const Curve& curve, juce::Point<float> position)
+{
+    const auto geometry = getGeometry();
+
+    if (! geometry.isNearDrawnCurve (curve, position))
+        return;
+
+    const auto t = juce::jlimit (0.0f, 1.0f, geometry.positionAt (position.x));
+    const auto segment = CurveEdits::findSegment (curve, t);
+
+    if (! CurveEdits::isSloped (curve, segment))
+        return;
+
+    history.pushUndo();
+    bendStartValue = curve.points[(size_t) segment].bend;
+    bendSegmentIndex = segment;
+    bendStartY = position.y;
+    dragPointIndex = -1;
+}
+
+void CurveEditor::mouseDown (const juce::MouseEvent& e)
+{
+    updateCursor (e.mods);
+
+    const auto geometry = getGeometry();
+    const auto rightButton = e.mods.isRightButtonDown();
+    const auto curve = processor.getPresetBank().getActiveCurve();
+
+    if (e.mods.isShiftDown() && ! rightButton)
+    {
+        startBend (curve, e.position);
+        return;
+    }
+
+    if (! rightButton && showsEndMarker() && geometry.hitsEndMarker (e.position, getAudioEnd()))
+    {
+        dragPointIndex = -1;
+        draggingEnd = true;
+        endAttachment.beginGesture();
+        return;
+    }
+
+    const auto index = geometry.findPointAt (curve, e.position);
+
+    if (rightButton)
+    {
+        if (const auto removed = CurveEdits::removePoint (curve, index))
+        {
+            history.pushUndo();
+            installCurve (*removed);
+        }
+
+        return;
+    }
+
+    // The snapshot is taken at the press, so a click without movement is one undo step too.
+    if (index >= 0)
+    {
+        history.pushUndo();
+        dragPointIndex = index;
+    }
+}
+
+void CurveEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto geometry = getGeometry();
+
+    if (bendSegmentIndex >= 0)
+    {
+        const auto curve = processor.getPresetBank().getActiveCurve();
+        installCurve (CurveEdits::bendSegment (curve, bendSegmentIndex, bendStartValue, e.position.y - bendStartY));
+    }
+    else if (draggingEnd)
+    {
+        endAttachment.setValueAsPartOfGesture (juce::jlimit (0.05f, 1.0f, geometry.positionAt (e.position.x)));
+        repaint();
+    }
+    else if (dragPointIndex >= 0)
+    {
+        const auto curve = processor.getPresetBank().getActiveCurve();
+        installCurve (CurveEdits::movePoint (curve, dragPointIndex, geometry.positionAt (e.position.x),
+                                             geometry.levelAt (e.position.y)));
+    }
+}
+
+void CurveEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (draggingEnd)
+        endAttachment.endGesture();
+
+    draggingEnd = false;
+    dragPointIndex = -1;
+    bendSegmentIndex = -1;
+    updateCursor (e.mods);
+}
+
+void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The two presses of a double-click have already been handled by mouseDown.
+    const auto geometry = getGeometry();
+    const auto curve = processor.getPresetBank().getActiveCurve();
+
+    if (e.mods.isShiftDown())
+    {
+        const auto segment = CurveEdits::findSegment (curve, geometry.positionAt (e.position.x));
+
+        if (segment >= 0)
+        {
+            history.pushUndo();
+            installCurve (CurveEdits::straightenSegment (curve, segment));
+        }
+
+        return;
+    }
+
+    if (showsEndMarker() && geometry.hitsEndMarker (e.position, getAudioEnd()))
+    {
+        endAttachment.setValueAsCompleteGesture (endParameter.convertFrom0to1 (endParameter.getDefaultValue()));
+        return;
+    }
+
+    if (e.mods.isRightButtonDown() || geometry.findPointAt (curve, e.position) >= 0)
+        return;
+
+    if (const auto added = CurveEdits::insertPoint (curve, geometry.positionAt (e.position.x),
+                                                    geometry.levelAt (e.position.y)))
+    {
+        history.pushUndo();
+        installCurve (*added);
+    }
 }
 
 void CurveEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::kViewBackgroundColour);
+    const auto geometry = getGeometry();
+
+    g.setColour (Palette::kViewBackgroundColour);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+
+    paintGrid (g, geometry);
+    paintWaveform (g, geometry);
+    paintCurve (g, geometry, processor.getPresetBank().getActiveCurve());
+
+    const DisplayReader reader (processor.getDisplayCapture());
+    g.setColour (atAlpha (Palette::kCreamColour, 115));
+    g.fillRect (geometry.getPlayheadX (reader.getPlayheadPhase()), (int) CurveViewGeometry::kTopMargin, 1,
+                geometry.getPlotHeight());
+
+    if (showsEndMarker())
+        paintEndMarker (g, geometry);
+
+    paintTimeLabels (g, geometry);
+}
+
+void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const
+{
+    if (! geometry.hasPlot())
+        return;
+
+    const auto left = (int) CurveViewGeometry::kSideMargin;
+    const auto top = (int) CurveViewGeometry::kTopMargin;
+    g.setColour (Palette::kGridColour);
+
+    for (int i = 0; i <= 8; ++i)
+        g.fillRect (geometry.getGridLineX (i), top, 1, geometry.getPlotHeight());
+
+    for (int j = 0; j <= 4; ++j)
+        g.fillRect (left, geometry.getGridLineY (j), geometry.getPlotWidth(), 1);
+}
+
+void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry)
+{
+    const auto showSidechain = showsEndMarker();
+    waveform.read (DisplayReader (processor.getDisplayCapture()), geometry, showSidechain);
+
+    const auto midY = geometry.getMidY();
+    const auto output = atAlpha (Palette::kMintColour, 178);
+    const auto sidechain = atAlpha (Palette::kSidechainColour, 41);
+
+    for (const auto& column : waveform.getColumns())
+    {
+        if (! column.drawn)
+            continue;
+
+        const auto x = (float) column.x;
+        g.setColour (Palette::kInputTraceColour);
+        g.fillRect (x, midY - column.input, 1.0f, 2.0f * column.input);
+        g.setColour (output);
+        g.fillRect (x, midY - column.output, 1.0f, 2.0f * column.output);
+
+        if (column.sidechain > 0.0f)
+        {
+            g.setColour (sidechain);
+            g.fillRect (x, midY - column.sidechain, 1.0f, 2.0f * column.sidechain);
+        }
+    }
+
+    g.setColour (atAlpha (Palette::kSidechainColour, 230));
+
+    for (const auto* outline : { &waveform.getUpperOutline(), &waveform.getLowerOutline() })
+        if (! outline->isEmpty())
+            g.strokePath (*outline, makeStroke (1.2f));
+}
+
+void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve) const
+{
+    const auto plotArea = geometry.getPlotArea();
+    const auto line = makeCurvePath (curve, plotArea);
+
+    auto fill = line;
+    fill.lineTo (plotArea.getRight(), plotArea.getBottom());
+    fill.lineTo (plotArea.getX(), plotArea.getBottom());
+    fill.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient (atAlpha (Palette::kYellowColour, 31), 0.0f, plotArea.getY(),
+                                             atAlpha (Palette::kYellowColour, 3), 0.0f, plotArea.getBottom(), false));
+    g.fillPath (fill);
+
+    g.setColour (atAlpha (Palette::kYellowColour, 31));
+    g.strokePath (line, makeStroke (7.0f));
+    g.setColour (Palette::kYellowColour);
+    g.strokePath (line, makeStroke (2.3f));
+
+    for (int i = 0; i < curve.count; ++i)
+    {
+        const auto centre = geometry.pointToScreen (curve.points[(size_t) i]);
+        const juce::Rectangle<float> ring { centre.x - 4.0f, centre.y - 4.0f, 8.0f, 8.0f };
+        g.setColour (Palette::kBackgroundColour);
+        g.fillEllipse (ring);
+        g.setColour (Palette::kYellowColour);
+        g.drawEllipse (ring, 1.4f);
+    }
+}
+
+void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry) const
+{
+    const auto end = getAudioEnd();
+    const auto endX = geometry.getEndX (end);
+    const auto plotArea = geometry.getPlotArea();
+
+    g.setColour (atAlpha (Palette::kBackgroundColour, 64));
+    g.fillRect (juce::Rectangle<float> (endX, plotArea.getY(), plotArea.getRight() - endX, plotArea.getHeight()));
+
+    g.setColour (Palette::kCreamColour);
+    g.drawLine (endX, plotArea.getY(), endX, plotArea.getBottom(), 1.5f);
+
+    const auto tag = geometry.getEndTag (end);
+    g.fillRoundedRectangle (tag, 2.0f);
+    drawLabelText (g, "END", { (int) endX - 36, (int) tag.getY(), 36, 20 }, 11.0f, Palette::kBackgroundColour,
+                   juce::Justification::centred);
+}
+
+void CurveEditor::paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry) const
+{
+    const auto cycleLengthMs = DisplayReader (processor.getDisplayCapture()).getCycleLengthMs();
+
+    for (int l = 0; l <= 4; ++l)
+    {
+        const auto label = geometry.getTimeLabel (l, cycleLengthMs);
+        drawLabelText (g, label.text, label.area, 8.5f, Palette::kMutedTextColour, juce::Justification::centred);
+    }
 }

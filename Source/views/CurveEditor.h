@@ -1,24 +1,60 @@
 #pragma once
 
 #include "../curves/EditHistory.h"
+#include "CurveViewGeometry.h"
+#include "WaveformColumns.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class MarluneProcessor;
 
-/** The curve view: one period of the duck over the audio of the current period. */
+/** The curve view: one period of the duck over the audio of the current period, edited with the mouse.
+
+    Drag a point to move it, double-click to add one, right-click to remove one, SHIFT-drag a sloped segment to
+    bend it and SHIFT+double-click to straighten it. In the trigger modes the END marker sets where a triggered
+    curve finishes. Every edit is a read-modify-write of the active curve, with one undo step per press. */
 class CurveEditor : public juce::Component
 {
 public:
     explicit CurveEditor (MarluneProcessor& processor);
+    ~CurveEditor() override;
 
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    CurveViewGeometry getGeometry() const noexcept { return { getWidth(), getHeight() }; }
 
     /** Undo and redo for every bank edit made while the window is open. */
     EditHistory history;
 
 private:
+    bool showsEndMarker() const noexcept;
+    float getAudioEnd() const noexcept;
+    void updateCursor (const juce::ModifierKeys& modifiers);
+    void startBend (const Curve& curve, juce::Point<float> position);
+    void installCurve (const Curve& curve);
+
+    void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const;
+    void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry);
+    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve) const;
+    void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry) const;
+    void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry) const;
+
     MarluneProcessor& processor;
+    juce::RangedAudioParameter& endParameter;
+    const std::atomic<float>& audioEnd;
+    juce::ParameterAttachment endAttachment;
+    bool draggingEnd = false;
+    int dragPointIndex = -1;
+    int bendSegmentIndex = -1;
+    float bendStartValue = 0.0f;
+    float bendStartY = 0.0f;
+    WaveformColumns waveform;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };

@@ -1,22 +1,38 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SpectrumAnalyser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class MarluneProcessor;
 
-/** The band edge control with a live spectrum of the input. */
+/** The band edge control under BAND ONLY: a live spectrum of the input on a log axis from 20 Hz to 20 kHz with the
+    ducked band highlighted, and a yellow handle on each edge that drags `low` or `high` as a host gesture. */
 class FrequencyRange : public juce::Component
 {
 public:
     explicit FrequencyRange (MarluneProcessor& processor);
 
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
     /** Called by the editor's timer: analyses the latest input and repaints. */
     void updateSpectrum();
 
+    const SpectrumAnalyser::Levels& getSpectrum() const noexcept { return analyser.getLevels(); }
+
 private:
+    juce::ParameterAttachment* getDragAttachment() noexcept;
+
     MarluneProcessor& processor;
+    juce::ParameterAttachment lowAttachment;
+    juce::ParameterAttachment highAttachment;
+    float lowHz = 80.0f;
+    float highHz = 350.0f;
+    int dragTarget = 0;
+    SpectrumAnalyser analyser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrequencyRange)
 };

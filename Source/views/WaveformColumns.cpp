@@ -1,0 +1,69 @@
+#include "WaveformColumns.h"
+
+#include "../engine/DisplayReader.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float kTraceScale = 0.38f;
+    constexpr float kSidechainScale = 0.43f;
+    constexpr float kSmallestOutline = 0.05f;
+}
+
+void WaveformColumns::read (const DisplayReader& reader, const CurveViewGeometry& geometry, bool showSidechain)
+{
+    upperOutline.clear();
+    lowerOutline.clear();
+
+    const auto cycle = reader.getCurrentCycle();
+    const auto reference = juce::jmax (reader.getCycleSidechainMax(), 1.0e-6f);
+    const auto plotH = (float) geometry.getPlotHeight();
+    const auto midY = geometry.getMidY();
+    auto inRun = false;
+
+    for (int k = 0; k < DisplayCapture::kNumBins; ++k)
+    {
+        auto& column = columns[(size_t) k];
+        DisplayReader::Bin bin;
+        column = {};
+
+        if (cycle == 0 || ! reader.readBin (k, cycle, bin))
+        {
+            inRun = false;
+            continue;
+        }
+
+        const auto xf = geometry.getColumnCentre (k);
+        column.drawn = true;
+        column.x = (int) xf;
+        column.input = juce::jmin (bin.input, 1.0f) * plotH * kTraceScale;
+        column.output = juce::jmin (bin.output, 1.0f) * plotH * kTraceScale;
+
+        if (showSidechain)
+        {
+            const auto c = std::sqrt (juce::jlimit (0.0f, 1.0f, bin.sidechain / reference)) * plotH * kSidechainScale;
+
+            if (c > kSmallestOutline)
+            {
+                column.sidechain = c;
+
+                if (inRun)
+                {
+                    upperOutline.lineTo (xf, midY - c);
+                    lowerOutline.lineTo (xf, midY + c);
+                }
+                else
+                {
+                    upperOutline.startNewSubPath (xf, midY - c);
+                    lowerOutline.startNewSubPath (xf, midY + c);
+                    inRun = true;
+                }
+
+                continue;
+            }
+        }
+
+        inRun = false;
+    }
+}
