@@ -17,12 +17,27 @@ namespace
         EXPECT_EQ (plugin->height, host.getHeight());
     }
 
+    constexpr int kMinWidth = 624;
+    constexpr int kMaxWidth = 1560;
+
+    int heightForWidth (int width)
+    {
+        return juce::roundToInt (width * 446.0 / 780.0);
+    }
+
     struct SizeRequest
     {
         int width;
         int height;
-        bool withinLimitsAndRatio;   // 624..1560 wide at 780 : 446, which every editor of this plug-in takes as is
+        int expectedWidth;   // 0 where only the limits and the ratio are promised
     };
+
+    int savedEditorWidth (HostedMarlune& hosted)
+    {
+        const auto chunk = hosted.savePluginChunk();
+        const auto root = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        return root != nullptr ? root->getIntAttribute ("editorWidth", -1) : -1;
+    }
 
     void PrintTo (const SizeRequest& r, std::ostream* os)
     {
@@ -34,52 +49,82 @@ namespace
     };
 }
 
-TEST (HostEditor, OpensInARealWindowWithThePluginsViewInside)
+TEST (HostEditor, OpensAtTheDesignSizeInARealWindowWithThePluginsViewInside)
 {
     HostedMarlune hosted (44100.0, 512);
     hosted.prepare();
 
     const HostEditorWindow window (hosted.getInstance());
     ASSERT_NE (window.getEditor(), nullptr);
-    EXPECT_GT (window.getSize().getWidth(), 0);
-    EXPECT_GT (window.getSize().getHeight(), 0);
+    EXPECT_EQ (window.getSize(), juce::Rectangle<int> (780, 446));
     expectPluginWindowMatchesHost (window);
 }
 
-TEST_P (EditorResizing, SettlesOnASizeTheHostAndThePluginAgreeOn)
+TEST (HostEditor, RestoringAStateWhileOpenResizesTheWindowToItsWidth)
+{
+    HostedMarlune hosted (44100.0, 512);
+    hosted.prepare();
+
+    const HostEditorWindow window (hosted.getInstance());
+    ASSERT_NE (window.getEditor(), nullptr);
+
+    StateText::Settings settings;
+    settings.editorWidth = 1000;
+    hosted.restorePluginChunk (StateText::toChunk (StateText::makeXml (settings)));
+
+    const auto expected = juce::Rectangle<int> (1000, heightForWidth (1000));
+    EXPECT_EQ (window.waitForSize (expected), expected);
+    expectPluginWindowMatchesHost (window);
+}
+
+TEST_P (EditorResizing, SettlesWithinTheLimitsAtTheDesignRatioAndIsRemembered)
 {
     const auto& request = GetParam();
     HostedMarlune hosted (44100.0, 512);
     hosted.prepare();
 
-    HostEditorWindow window (hosted.getInstance());
-    ASSERT_NE (window.getEditor(), nullptr);
+    auto accepted = juce::Rectangle<int>();
 
-    const auto accepted = window.requestSize (request.width, request.height);
-    EXPECT_GT (accepted.getWidth(), 0);
-    EXPECT_GT (accepted.getHeight(), 0);
-    expectPluginWindowMatchesHost (window);
-
-    if (request.withinLimitsAndRatio)
     {
-        EXPECT_EQ (accepted.getWidth(), request.width);
-        EXPECT_NEAR (accepted.getHeight(), request.height, 1);
+        HostEditorWindow window (hosted.getInstance());
+        ASSERT_NE (window.getEditor(), nullptr);
+
+        accepted = window.requestSize (request.width, request.height);
+        expectPluginWindowMatchesHost (window);
+
+        EXPECT_GE (accepted.getWidth(), kMinWidth);
+        EXPECT_LE (accepted.getWidth(), kMaxWidth);
+        EXPECT_NEAR (accepted.getHeight(), heightForWidth (accepted.getWidth()), 1);
+
+        if (request.expectedWidth > 0)
+        {
+            EXPECT_EQ (accepted.getWidth(), request.expectedWidth);
+        }
+
+        // What the plug-in accepted once it accepts again unchanged.
+        EXPECT_EQ (window.requestSize (accepted.getWidth(), accepted.getHeight()), accepted);
+        expectPluginWindowMatchesHost (window);
     }
 
-    // What the plug-in accepted once it accepts again unchanged.
-    EXPECT_EQ (window.requestSize (accepted.getWidth(), accepted.getHeight()), accepted);
-    expectPluginWindowMatchesHost (window);
+    // The width goes into the state the host saves, and the next window opens at it.
+    EXPECT_EQ (savedEditorWidth (hosted), accepted.getWidth());
+
+    const HostEditorWindow reopened (hosted.getInstance());
+    ASSERT_NE (reopened.getEditor(), nullptr);
+    EXPECT_EQ (reopened.getSize(), accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P (Requests, EditorResizing,
-                          testing::Values (SizeRequest { 1000, 572, true },
-                                           SizeRequest { 624, 357, true },
-                                           SizeRequest { 1560, 892, true },
-                                           SizeRequest { 780, 446, true },
-                                           SizeRequest { 300, 200, false },
-                                           SizeRequest { 3000, 2000, false },
-                                           SizeRequest { 1000, 300, false },
-                                           SizeRequest { 700, 900, false }));
+                          testing::Values (SizeRequest { 1000, 572, 1000 },
+                                           SizeRequest { 624, 357, 624 },
+                                           SizeRequest { 1560, 892, 1560 },
+                                           SizeRequest { 780, 446, 780 },
+                                           SizeRequest { 390, 223, 624 },
+                                           SizeRequest { 3120, 1784, 1560 },
+                                           SizeRequest { 300, 200, 0 },
+                                           SizeRequest { 3000, 2000, 0 },
+                                           SizeRequest { 1000, 300, 0 },
+                                           SizeRequest { 700, 900, 0 }));
 
 TEST (HostEditor, TenReopeningsKeepTheRestoredBankAndWidth)
 {
@@ -102,6 +147,7 @@ TEST (HostEditor, TenReopeningsKeepTheRestoredBankAndWidth)
 
         const HostEditorWindow window (hosted.getInstance());
         ASSERT_NE (window.getEditor(), nullptr);
+        EXPECT_EQ (window.getSize(), juce::Rectangle<int> (1000, heightForWidth (1000)));
         expectPluginWindowMatchesHost (window);
 
         // The host keeps processing while the window is up.

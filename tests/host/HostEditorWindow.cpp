@@ -48,6 +48,14 @@ juce::Rectangle<int> HostEditorWindow::requestSize (int width, int height)
     return getSize();
 }
 
+juce::Rectangle<int> HostEditorWindow::waitForSize (juce::Rectangle<int> expected) const
+{
+    for (int round = 0; round < kSettleRounds && getSize() != expected; ++round)
+        runMessageLoop (kSettleRoundMs);
+
+    return getSize();
+}
+
 std::optional<PluginWindowProbe::Size> HostEditorWindow::settledPluginWindowSize() const
 {
     auto size = pluginWindowSize();

@@ -22,6 +22,10 @@ public:
         size the host settled on. */
     juce::Rectangle<int> requestSize (int width, int height);
 
+    /** Runs the message loop until the host shows the expected size, giving up after a bounded number of rounds;
+        returns the size shown at the end. */
+    juce::Rectangle<int> waitForSize (juce::Rectangle<int> expected) const;
+
     /** The size of the plug-in's own window inside the embedding, once it matches what the host shows or after
         a bounded number of message-loop rounds. */
     std::optional<PluginWindowProbe::Size> settledPluginWindowSize() const;
