@@ -22,7 +22,8 @@ namespace
         {
             window.window().timerCallback();
             const auto image = window.render();
-            EXPECT_TRUE (EditorRender::writePng (image, "editor-" + juce::String (GetParam()) + name + ".png"));
+            const auto percent = GetParam() * 100 / EditorLayout::kBaseWidth;
+            EXPECT_TRUE (EditorRender::writePng (image, "editor-" + juce::String (percent) + name + ".png"));
             return image;
         }
 

@@ -1,0 +1,43 @@
+#include "editor/EditorLayout.h"
+#include "editor/EditorTexts.h"
+
+#include "curves/FactoryShapes.h"
+
+#include <gtest/gtest.h>
+
+TEST (EditorTexts, ThePresetCaption)
+{
+    struct Case
+    {
+        int preset;
+        bool modified;
+        const char* caption;
+    };
+
+    for (const auto& c : { Case { 0, false, "Classic 1" }, Case { 0, true, "Classic 1 *" },
+                           Case { 12, true, "Smooth triangle *" }, Case { 15, false, "Trance gate 1" },
+                           Case { -1, false, "Custom curve" }, Case { -1, true, "Custom curve" },
+                           Case { 16, true, "Custom curve" } })
+        EXPECT_EQ (EditorTexts::presetCaption (c.preset, c.modified), c.caption) << c.preset << c.modified;
+}
+
+TEST (EditorTexts, ThePresetCaptionMakesRoomForTheThresholdInAudioMode)
+{
+    EXPECT_EQ (EditorLayout::presetCaptionBounds (true), juce::Rectangle<int> (206, 68, 174, 22));
+    EXPECT_EQ (EditorLayout::presetCaptionBounds (false), juce::Rectangle<int> (206, 68, 290, 22));
+    EXPECT_LT (EditorLayout::presetCaptionBounds (true).getRight(), EditorLayout::kThresholdSlider.getX());
+}
+
+TEST (EditorTexts, TileTooltipsNameThePresetAndMarkEdits)
+{
+    EXPECT_EQ (EditorTexts::tileTooltip (4, false), "Ducker");
+    EXPECT_EQ (EditorTexts::tileTooltip (4, true), juce::String::fromUTF8 ("Ducker \xe2\x80\x94 edited in this instance"));
+    EXPECT_EQ (EditorTexts::tileTooltip (4, true).indexOfChar (0x2014), 7) << "an em dash between spaces";
+}
+
+TEST (EditorTexts, TheMakersAddressIsFixedInOnePlace)
+{
+    EXPECT_STREQ (EditorTexts::kMakerWebsite, "https://marlune.audio");
+    EXPECT_EQ (EditorTexts::makerDomain(), "marlune.audio");
+    EXPECT_EQ (EditorTexts::brandLinkTooltip(), "Visit Kestrow Sounds - marlune.audio");
+}
