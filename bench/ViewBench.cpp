@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -111,19 +112,19 @@ namespace
         }
     }
 
-    /** The least a spectrum needs: one 2048-point magnitude transform. */
+    /** The least a spectrum needs: 2048 samples copied into a work buffer and one magnitude transform. */
     void spectrumBaseline (benchmark::State& state)
     {
         juce::dsp::FFT fft (11);
+        std::vector<float> samples (2048);
         std::vector<float> data (4096);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin (0.1f * (float) i);
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            for (size_t i = 0; i < 2048; ++i)
-                data[i] = std::sin (0.1f * (float) i);
-            state.ResumeTiming();
-
+            std::copy (samples.begin(), samples.end(), data.begin());
             fft.performFrequencyOnlyForwardTransform (data.data(), false);
             benchmark::DoNotOptimize (data.data());
         }
