@@ -132,7 +132,8 @@ void HostedMarlune::setPlayHead (ScriptedPlayHead& head)
     instance->setPlayHead (&head);
 }
 
-juce::AudioBuffer<float> HostedMarlune::process (const juce::AudioBuffer<float>& input, const juce::MidiBuffer& midi)
+juce::AudioBuffer<float> HostedMarlune::process (const juce::AudioBuffer<float>& input, const juce::MidiBuffer& midi,
+                                                const std::vector<int>& blockPattern)
 {
     const auto numInputs = instance->getTotalNumInputChannels();
     const auto numOutputs = instance->getMainBusNumOutputChannels();
@@ -142,9 +143,10 @@ juce::AudioBuffer<float> HostedMarlune::process (const juce::AudioBuffer<float>&
     juce::AudioBuffer<float> block (juce::jmax (numInputs, instance->getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer blockMidi;
 
-    for (int start = 0; start < numSamples; start += blockSize)
+    for (int start = 0, blockIndex = 0; start < numSamples; ++blockIndex)
     {
-        const auto length = juce::jmin (blockSize, numSamples - start);
+        const auto wanted = blockPattern.empty() ? blockSize : blockPattern[(size_t) blockIndex % blockPattern.size()];
+        const auto length = juce::jmin (juce::jlimit (1, blockSize, wanted), numSamples - start);
         block.setSize (block.getNumChannels(), length, false, false, true);
         block.clear();
 
@@ -161,6 +163,8 @@ juce::AudioBuffer<float> HostedMarlune::process (const juce::AudioBuffer<float>&
 
         if (playHead != nullptr)
             playHead->advance (length);
+
+        start += length;
     }
 
     return output;

@@ -41,8 +41,11 @@ public:
     void setPlayHead (ScriptedPlayHead& head);
 
     /** Processes a whole signal block by block: the input holds the main channels followed by the sidechain
-        channels of the current layout; returns the main output. The play head, if any, advances per block. */
-    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, const juce::MidiBuffer& midi = {});
+        channels of the current layout; returns the main output. The play head, if any, advances per block.
+        Blocks take the lengths of `blockPattern` in turn (none longer than the prepared block size), or the
+        prepared block size when the pattern is empty. */
+    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, const juce::MidiBuffer& midi = {},
+                                      const std::vector<int>& blockPattern = {});
 
     /** The plug-in's own state chunk, as its VST3 component hands it to the host. */
     juce::MemoryBlock savePluginChunk();
