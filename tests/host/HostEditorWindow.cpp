@@ -6,6 +6,11 @@ namespace
 {
     constexpr int kSettleRounds = 50;
     constexpr int kSettleRoundMs = 20;
+
+    // Long enough for the embedding to map and the plug-in's first timer ticks to run.
+    constexpr int kAfterOpeningMs = 100;
+    constexpr int kAfterResizingMs = 100;
+    constexpr int kAfterClosingMs = 50;
 }
 
 HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
@@ -19,7 +24,7 @@ HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
     window->setTopLeftPosition (20, 20);
     window->setVisible (true);
     XErrorGuard::ignoreErrors();
-    runMessageLoop (100);
+    runMessageLoop (kAfterOpeningMs);
 }
 
 HostEditorWindow::~HostEditorWindow()
@@ -29,7 +34,7 @@ HostEditorWindow::~HostEditorWindow()
 
     editor.reset();
     window.reset();
-    runMessageLoop (50);
+    runMessageLoop (kAfterClosingMs);
     XErrorGuard::ignoreErrors();
 }
 
@@ -44,7 +49,7 @@ juce::Rectangle<int> HostEditorWindow::requestSize (int width, int height)
         return {};
 
     editor->setSize (width, height);
-    runMessageLoop (100);
+    runMessageLoop (kAfterResizingMs);
     return getSize();
 }
 
