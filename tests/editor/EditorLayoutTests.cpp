@@ -192,3 +192,29 @@ TEST (EditorLayout, ARestoredWidthReachesTheOpenWindowWithinOneRefresh)
     EXPECT_EQ (window.window().getHeight(), 572);
     EXPECT_FLOAT_EQ (window.withId ("duckLogo").getTransform().mat00, 1000.0f / 780.0f);
 }
+
+TEST (EditorLayout, DraggingTheCornerResizesWithinTheLimitsAtTheDesignRatio)
+{
+    EditorWindow window;
+    auto& editor = window.window();
+    EXPECT_EQ (editor.getTimerInterval(), 33);
+
+    struct Drag
+    {
+        juce::Point<int> by;
+        int widthAtLeast;
+        int widthAtMost;
+    };
+
+    for (const auto& drag : { Drag { { 400, 60 }, 900, 1560 }, Drag { { 2000, 2000 }, 1560, 1560 },
+                              Drag { { -1500, -900 }, 624, 624 }, Drag { { 100, 300 }, 700, 1300 } })
+    {
+        const auto grip = juce::Point<float> ((float) editor.getWidth() - 6.0f, (float) editor.getHeight() - 6.0f);
+        window.dragInWindow (grip, grip + drag.by.toFloat());
+        EXPECT_GE (editor.getWidth(), drag.widthAtLeast) << drag.by.toString();
+        EXPECT_LE (editor.getWidth(), drag.widthAtMost) << drag.by.toString();
+
+        EXPECT_EQ (editor.getHeight(), EditorLayout::heightForWidth (editor.getWidth())) << drag.by.toString();
+        EXPECT_EQ (window.processor.getEditorWidth(), editor.getWidth()) << drag.by.toString();
+    }
+}

@@ -118,6 +118,16 @@ public:
         click (designPoint);
     }
 
+    /** A press, a move and a release at window pixels, as a drag of the corner resizer is made. */
+    void dragInWindow (juce::Point<float> from, juce::Point<float> to)
+    {
+        const juce::ModifierKeys pressed { juce::ModifierKeys::leftButtonModifier };
+        send (from, pressed);
+        send ((from + to) / 2.0f, pressed);
+        send (to, pressed);
+        send (to, {});
+    }
+
     void clickCentreOf (juce::Component& child, juce::ModifierKeys modifiers = {})
     {
         click (child.getBounds().toFloat().getCentre(), modifiers);
