@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -162,4 +163,21 @@ TEST (RealTime, FilterStateDecaysToSilenceWithoutDenormals)
     EXPECT_EQ (denormals, 0);
     EXPECT_LT (std::abs (last.band), 1.0e-30f);
     EXPECT_LT (std::abs (last.rest), 1.0e-30f);
+}
+
+TEST (RealTime, AnInstanceNeedsLessThanOneMebibyte)
+{
+    for (const auto sampleRate : { 44100.0, 192000.0 })
+    {
+        const AllocationCounter counter;
+        auto processor = std::make_unique<MarluneProcessor>();
+        processor->prepareToPlay (sampleRate, 4096);
+
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+
+        EXPECT_LT (counter.getBytes(), (std::size_t) 1 << 20) << sampleRate;
+    }
 }

@@ -6,12 +6,16 @@
 namespace
 {
     thread_local std::size_t allocationsOnThisThread = 0;
+    thread_local std::size_t bytesOnThisThread = 0;
     thread_local int countingScopes = 0;
 
     void* allocate (std::size_t size)
     {
         if (countingScopes > 0)
+        {
             ++allocationsOnThisThread;
+            bytesOnThisThread += size;
+        }
 
         if (auto* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -21,7 +25,7 @@ namespace
 }
 
 AllocationCounter::AllocationCounter() noexcept
-    : startCount (allocationsOnThisThread)
+    : startCount (allocationsOnThisThread), startBytes (bytesOnThisThread)
 {
     ++countingScopes;
 }
@@ -34,6 +38,11 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::getCount() const noexcept
 {
     return allocationsOnThisThread - startCount;
+}
+
+std::size_t AllocationCounter::getBytes() const noexcept
+{
+    return bytesOnThisThread - startBytes;
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
