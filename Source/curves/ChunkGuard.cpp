@@ -2,24 +2,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <string_view>
 
 namespace
 {
     using Text = std::string_view;
-    constexpr auto npos = Text::npos;
 
     // The framework's binary XML chunk: magic number, text length, text, zero byte.
     constexpr juce::uint32 kChunkMagic = 0x21324356;
     constexpr int kChunkHeaderSize = 8;
 
     bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+    bool isAsciiLetter (char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     bool isHexDigit (char c) noexcept { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) >= 0; }
-
-    bool isUsableCodePoint (juce::int64 value) noexcept
-    {
-        return value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
-    }
+    bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool isNameStart (char c) noexcept { return isAsciiLetter (c) || c == '_' || c == ':'; }
+    bool isNameChar (char c) noexcept { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
 
     // A numeric reference as the framework writes it ("#60", "#x3c"), naming a real character.
     bool isNumericReference (Text name)
@@ -27,10 +26,10 @@ namespace
         if (name.size() < 2 || name[0] != '#')
             return false;
 
-        const auto hex = name[1] == 'x' || name[1] == 'X';
+        const auto hex = name[1] == 'x';
         const auto digits = name.substr (hex ? 2 : 1);
 
-        if (digits.empty() || digits.size() > (hex ? 8u : 12u))
+        if (digits.empty() || digits.size() > (hex ? 6u : 7u))
             return false;
 
         juce::int64 value = 0;
@@ -43,130 +42,268 @@ namespace
             value = value * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
         }
 
-        return isUsableCodePoint (value);
+        return value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
     }
 
-    // Where the parser resumes after the reference starting at pos, or npos for one the guard refuses. An
-    // unknown name would be expanded to itself and parsed, and the parser reads the name up to the next ';'
-    // across quotes and tags, so only the predefined entities and numeric references pass.
-    size_t skipEntity (Text text, size_t pos)
+    /** Reads the text once from start to end, accepting only well-formed XML of the kind a saved state is: one
+        root element, plain ASCII names, quoted attribute values, the predefined entities and numeric
+        references, comments, processing instructions and character data. On such text the framework's parser
+        never takes one of its error paths, so the nesting counted here is exactly the depth it recurses to. */
+    class Reader
     {
-        const auto semicolon = text.find (';', pos);
+    public:
+        explicit Reader (Text textToRead) noexcept : text (textToRead) {}
 
-        if (semicolon == npos)
-            return npos;
-
-        const auto name = text.substr (pos + 1, semicolon - pos - 1);
-        const auto nameText = juce::String (name.data(), name.size());
-
-        for (const auto* predefined : { "amp", "quot", "apos", "lt", "gt" })
-            if (nameText.equalsIgnoreCase (predefined))
-                return semicolon + 1;
-
-        return isNumericReference (name) ? semicolon + 1 : npos;
-    }
-
-    size_t skipPast (Text text, size_t pos, Text terminator)
-    {
-        const auto found = text.find (terminator, pos);
-        return found == npos ? text.size() : found + terminator.size();
-    }
-
-    bool startsWithAt (Text text, size_t pos, Text prefix)
-    {
-        return text.substr (pos, prefix.size()) == prefix;
-    }
-
-    // Follows the parser's reading of tags, quoted values, comments, processing instructions and character data
-    // closely enough to count how deep it would nest, never counting less than it.
-    bool nestsWithinLimit (Text text)
-    {
-        auto depth = 0;
-        auto inTag = false;
-        char quote = 0;
-        size_t pos = 0;
-
-        while (pos < text.size())
+        bool isWellFormedWithinDepth()
         {
-            const auto c = text[pos];
+            std::array<Text, (size_t) ChunkGuard::kMaxNestingDepth> open;
+            size_t depth = 0;
 
-            if (c == '&' && (quote != 0 || ! inTag))
-            {
-                pos = skipEntity (text, pos);
-
-                if (pos == npos)
-                    return false;
-
-                continue;
-            }
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-
-                ++pos;
-                continue;
-            }
-
-            if (startsWithAt (text, pos, "<!--"))
-            {
-                pos = skipPast (text, pos + 4, "-->");
-                continue;
-            }
-
-            if (startsWithAt (text, pos, "<?"))
-            {
-                pos = skipPast (text, pos + 2, "?>");
-                continue;
-            }
-
-            if (inTag)
-            {
-                if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    inTag = false;
-                else if (startsWithAt (text, pos, "/>"))
-                {
-                    --depth;
-                    inTag = false;
-                }
-
-                ++pos;
-                continue;
-            }
-
-            if (startsWithAt (text, pos, "<![CDATA["))
-            {
-                pos = skipPast (text, pos + 9, "]]>");
-                continue;
-            }
-
-            // A document type declaration defines entities that expand into elements; a saved state has none.
-            if (startsWithAt (text, pos, "<!"))
+            if (! skipMisc())
                 return false;
 
-            if (startsWithAt (text, pos, "</"))
+            for (;;)
             {
-                --depth;
-                pos = skipPast (text, pos + 2, ">");
-                continue;
-            }
+                if (startsWith ("</"))
+                {
+                    if (depth == 0 || ! endTag (open[depth - 1]))
+                        return false;
 
-            if (c == '<')
-            {
-                if (++depth > ChunkGuard::kMaxNestingDepth)
+                    --depth;
+                }
+                else
+                {
+                    Text name;
+                    auto empty = false;
+
+                    if (depth == open.size() || ! startTag (name, empty))
+                        return false;
+
+                    if (! empty)
+                        open[depth++] = name;
+                }
+
+                if (depth == 0)
+                    return skipMisc() && pos == text.size();
+
+                if (! skipContent())
                     return false;
-
-                inTag = true;
             }
-
-            ++pos;
         }
 
-        return true;
-    }
+    private:
+        bool atEnd() const noexcept { return pos >= text.size(); }
+        char current() const noexcept { return atEnd() ? '\0' : text[pos]; }
+        bool startsWith (Text prefix) const noexcept { return text.substr (pos, prefix.size()) == prefix; }
+
+        bool consume (Text prefix) noexcept
+        {
+            if (! startsWith (prefix))
+                return false;
+
+            pos += prefix.size();
+            return true;
+        }
+
+        bool skipSpace() noexcept
+        {
+            const auto start = pos;
+
+            while (isSpace (current()))
+                ++pos;
+
+            return pos > start;
+        }
+
+        bool skipPast (Text terminator) noexcept
+        {
+            const auto found = text.find (terminator, pos);
+
+            if (found == Text::npos)
+                return false;
+
+            pos = found + terminator.size();
+            return true;
+        }
+
+        bool readName (Text& name) noexcept
+        {
+            if (! isNameStart (current()))
+                return false;
+
+            const auto start = pos;
+
+            while (isNameChar (current()))
+                ++pos;
+
+            name = text.substr (start, pos - start);
+            return true;
+        }
+
+        // Names longer than any the guard accepts are refused without searching further for their end.
+        bool reference()
+        {
+            constexpr size_t longestName = 8;
+            const auto semicolon = text.substr (pos + 1, longestName + 1).find (';');
+
+            if (semicolon == Text::npos)
+                return false;
+
+            const auto name = text.substr (pos + 1, semicolon);
+            pos += semicolon + 2;
+
+            for (const Text predefined : { "amp", "lt", "gt", "quot", "apos" })
+                if (name == predefined)
+                    return true;
+
+            return isNumericReference (name);
+        }
+
+        // Comments, processing instructions and white space, before and after the root element.
+        bool skipMisc()
+        {
+            for (;;)
+            {
+                skipSpace();
+
+                if (consume ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return false;
+                }
+                else if (consume ("<?"))
+                {
+                    if (! skipPast ("?>"))
+                        return false;
+                }
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        bool quotedValue()
+        {
+            const auto quote = current();
+
+            if (quote != '"' && quote != '\'')
+                return false;
+
+            for (++pos; ! atEnd();)
+            {
+                const auto c = text[pos];
+
+                if (c == '&')
+                {
+                    if (! reference())
+                        return false;
+
+                    continue;
+                }
+
+                if (c == '<')
+                    return false;
+
+                ++pos;
+
+                if (c == quote)
+                    return true;
+            }
+
+            return false;
+        }
+
+        bool startTag (Text& name, bool& empty)
+        {
+            if (! consume ("<") || ! readName (name))
+                return false;
+
+            for (;;)
+            {
+                const auto spaced = skipSpace();
+
+                if (consume ("/>"))
+                {
+                    empty = true;
+                    return true;
+                }
+
+                if (consume (">"))
+                {
+                    empty = false;
+                    return true;
+                }
+
+                Text attribute;
+
+                if (! spaced || ! readName (attribute))
+                    return false;
+
+                skipSpace();
+
+                if (! consume ("="))
+                    return false;
+
+                skipSpace();
+
+                if (! quotedValue())
+                    return false;
+            }
+        }
+
+        bool endTag (Text expected)
+        {
+            Text name;
+
+            if (! consume ("</") || ! readName (name) || name != expected)
+                return false;
+
+            skipSpace();
+            return consume (">");
+        }
+
+        // Everything inside an element up to its next tag.
+        bool skipContent()
+        {
+            while (! atEnd())
+            {
+                if (consume ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return false;
+                }
+                else if (consume ("<![CDATA["))
+                {
+                    if (! skipPast ("]]>"))
+                        return false;
+                }
+                else if (consume ("<?"))
+                {
+                    if (! skipPast ("?>"))
+                        return false;
+                }
+                else if (current() == '<')
+                {
+                    return true;
+                }
+                else if (current() == '&')
+                {
+                    if (! reference())
+                        return false;
+                }
+                else
+                {
+                    ++pos;
+                }
+            }
+
+            return false;
+        }
+
+        Text text;
+        size_t pos = 0;
+    };
 }
 
 bool ChunkGuard::isSafeToParse (const void* data, int sizeInBytes)
@@ -188,5 +325,5 @@ bool ChunkGuard::isSafeToParse (const void* data, int sizeInBytes)
 
     // The parser stops at the first zero byte.
     const Text whole (text, (size_t) length);
-    return nestsWithinLimit (whole.substr (0, whole.find ('\0')));
+    return Reader (whole.substr (0, whole.find ('\0'))).isWellFormedWithinDepth();
 }

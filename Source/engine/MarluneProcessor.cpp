@@ -155,8 +155,14 @@ void MarluneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarluneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (PluginState::read (data, sizeInBytes, parameters, presetBank, editorWidth))
+    if (! PluginState::read (data, sizeInBytes, parameters, presetBank, editorWidth))
+        return;
+
+    // Hosts restore on a thread of their choice; the latency the host hears about changes on the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
         updateLatencyForMode();
+    else
+        triggerAsyncUpdate();
 }
 
 bool MarluneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
