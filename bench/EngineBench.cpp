@@ -143,11 +143,11 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (baselineKernel, Engine/Baseline, false);
-BENCHMARK_CAPTURE (baselineKernel, Engine/BaselineWithSplits, true);
-BENCHMARK_CAPTURE (runEngine, Engine/Sync, TriggerMode::Sync, false);
-BENCHMARK_CAPTURE (runEngine, Engine/SyncBandOnly, TriggerMode::Sync, true);
-BENCHMARK_CAPTURE (runEngine, Engine/AudioKicks, TriggerMode::Audio, false);
-BENCHMARK_CAPTURE (runEngine, Engine/AudioKicksBandOnly, TriggerMode::Audio, true);
-BENCHMARK_CAPTURE (runEngine, Engine/NoteNotes, TriggerMode::Note, false);
-BENCHMARK_CAPTURE (runEngine, Engine/NoteNotesBandOnly, TriggerMode::Note, true);
+BENCHMARK_CAPTURE (baselineKernel, plain, false)->Name ("Engine/Baseline");
+BENCHMARK_CAPTURE (baselineKernel, splits, true)->Name ("Engine/BaselineWithSplits");
+BENCHMARK_CAPTURE (runEngine, sync, TriggerMode::Sync, false)->Name ("Engine/Sync");
+BENCHMARK_CAPTURE (runEngine, syncBand, TriggerMode::Sync, true)->Name ("Engine/SyncBandOnly");
+BENCHMARK_CAPTURE (runEngine, audio, TriggerMode::Audio, false)->Name ("Engine/AudioKicks");
+BENCHMARK_CAPTURE (runEngine, audioBand, TriggerMode::Audio, true)->Name ("Engine/AudioKicksBandOnly");
+BENCHMARK_CAPTURE (runEngine, note, TriggerMode::Note, false)->Name ("Engine/NoteNotes");
+BENCHMARK_CAPTURE (runEngine, noteBand, TriggerMode::Note, true)->Name ("Engine/NoteNotesBandOnly");

@@ -8,7 +8,7 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
 
     for (const auto& run : runs)
         if (! run.error_occurred && run.run_type == Run::RT_Iteration)
-            figures.push_back ({ run.benchmark_name(), run.GetAdjustedRealTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit) });
+            figures.push_back ({ run.benchmark_name(), run.GetAdjustedCPUTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit) });
 }
 
 void RatioReporter::Finalize()
@@ -24,7 +24,7 @@ void RatioReporter::Finalize()
             baselines[figure.name.substr (0, slash)].push_back (&figure);
     }
 
-    std::printf ("\n%-48s %14s  %s\n", "benchmark", "ns/iteration", "ratio to the baselines of its group");
+    std::printf ("\n%-48s %14s  %s\n", "benchmark", "CPU ns/iter", "ratio to the baselines of its group");
 
     for (const auto& figure : figures)
     {

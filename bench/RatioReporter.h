@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-/** Prints the usual console table, then every figure as a ratio to its group's baseline measured in the same
+/** Prints the usual console table, then every figure (CPU time, steadier than wall time on a busy machine) as a ratio to its group's baseline measured in the same
     run. A benchmark named "Group/Baseline..." is a baseline for the benchmarks of "Group/"; the first one listed
     is the group's reference, and every other baseline also gets its own column. */
 class RatioReporter final : public benchmark::ConsoleReporter

@@ -30,13 +30,10 @@ void DisplayCapture::writeDisplayBin (double position, float inputPeak, float ou
         lastBin = bin;
         binMaxInput = binMaxOutput = binMaxSidechain = 0.0f;
 
-        // A bin taken over from another cycle is unstamped before its peaks change, so that a reader checking the
-        // stamp before and after its loads can never accept the new peaks under the old stamp.
+        // A bin taken over from another cycle is unstamped before its peaks change (the peaks are stored with
+        // release order), so a reader checking the stamp after its loads never accepts new peaks under an old stamp.
         if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
-        {
             binCycle[i].store (0, std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_release);
-        }
     }
 
     binMaxInput = std::max (binMaxInput, inputPeak);
@@ -45,9 +42,9 @@ void DisplayCapture::writeDisplayBin (double position, float inputPeak, float ou
     cycleMaxSidechain = std::max (cycleMaxSidechain, sidechainLevel);
 
     cycleSidechainMax.store (cycleMaxSidechain, std::memory_order_relaxed);
-    inputPeaks[i].store (binMaxInput, std::memory_order_relaxed);
-    outputPeaks[i].store (binMaxOutput, std::memory_order_relaxed);
-    sidechainPeaks[i].store (binMaxSidechain, std::memory_order_relaxed);
+    inputPeaks[i].store (binMaxInput, std::memory_order_release);
+    outputPeaks[i].store (binMaxOutput, std::memory_order_release);
+    sidechainPeaks[i].store (binMaxSidechain, std::memory_order_release);
     binCycle[i].store (cycleCounter, std::memory_order_release);
 }
 

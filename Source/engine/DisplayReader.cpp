@@ -20,12 +20,10 @@ bool DisplayReader::readBin (int index, int cycle, Bin& out) const noexcept
     if (capture.binCycle[i].load (std::memory_order_acquire) != cycle)
         return false;
 
-    out.input = capture.inputPeaks[i].load (std::memory_order_relaxed);
-    out.output = capture.outputPeaks[i].load (std::memory_order_relaxed);
-    out.sidechain = capture.sidechainPeaks[i].load (std::memory_order_relaxed);
-
-    // Orders the peak loads before the second stamp load.
-    std::atomic_thread_fence (std::memory_order_acquire);
+    // Acquire loads keep the second stamp load after them, and see the unstamping that precedes new peaks.
+    out.input = capture.inputPeaks[i].load (std::memory_order_acquire);
+    out.output = capture.outputPeaks[i].load (std::memory_order_acquire);
+    out.sidechain = capture.sidechainPeaks[i].load (std::memory_order_acquire);
     return capture.binCycle[i].load (std::memory_order_relaxed) == cycle;
 }
 

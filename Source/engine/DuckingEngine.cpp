@@ -146,10 +146,9 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
         {
             if (timing.playing)
             {
-                phase = std::fmod ((timing.beatPosition + (double) j * timing.beatsPerSample) / timing.periodBeats, 1.0);
-
-                if (phase < 0.0)
-                    phase += 1.0;
+                // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
+                const auto periods = (timing.beatPosition + (double) j * timing.beatsPerSample) / timing.periodBeats;
+                phase = periods - std::floor (periods);
 
                 gainSmoother.setTargetValue (1.0f - (1.0f - levelAt (phase)) * frame.depth);
             }

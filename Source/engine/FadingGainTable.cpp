@@ -42,12 +42,11 @@ void FadingGainTable::takeNewTable() noexcept
 
 float FadingGainTable::nextBlend() noexcept
 {
-    const auto blend = smoothStep ((double) fadePosition / (double) fadeLength);
+    // Past the fade the step is exactly 1: skip the polynomial on the common path.
+    if (fadePosition >= fadeLength)
+        return 1.0f;
 
-    if (fadePosition < fadeLength)
-        ++fadePosition;
-
-    return blend;
+    return smoothStep ((double) fadePosition++ / (double) fadeLength);
 }
 
 float FadingGainTable::levelAt (double position, float blend) const noexcept
