@@ -1,3 +1,4 @@
+#include "curves/TestCurves.h"
 #include "engine/BandSplitter.h"
 #include "support/ProcessorHarness.h"
 
@@ -21,15 +22,6 @@ namespace
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate);
         return { x, x };
-    }
-
-    Curve flat (float level)
-    {
-        auto curve = makeDefaultCurve();
-        curve.count = 2;
-        curve.points[0] = { 0.0f, level, 0.0f };
-        curve.points[1] = { 1.0f, level, 0.0f };
-        return curve;
     }
 
     float toDb (float gain) { return 20.0f * std::log10 (gain); }
@@ -120,7 +112,7 @@ TEST (BandSplitter, OnlyTheBandIsDucked)
     {
         ProcessorHarness host (44100.0, 512);
         host.setParameter (ParameterIds::band, 1.0f);
-        host.processor.getPresetBank().setCurve (flat (0.1f), PresetBank::kCurrentPreset);
+        host.processor.getPresetBank().setCurve (makeFlatCurve (0.1f), PresetBank::kCurrentPreset);
         host.processor.prepareToPlay (44100.0, 512);
 
         const auto input = sine (c.frequency, 44100.0, 44100);
@@ -167,7 +159,7 @@ TEST (BandSplitter, SwitchingBandOnlyWithoutDepthKeepsTheLevel)
 TEST (BandSplitter, BandOffOutputsExactlyDryTimesGain)
 {
     ProcessorHarness host;
-    host.processor.getPresetBank().setCurve (flat (0.5f), PresetBank::kCurrentPreset);
+    host.processor.getPresetBank().setCurve (makeFlatCurve (0.5f), PresetBank::kCurrentPreset);
     host.processor.prepareToPlay (44100.0, 512);
     const auto input = sine (300.0, 44100.0, 10000);
     const auto out = host.run (input);

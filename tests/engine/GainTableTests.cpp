@@ -1,4 +1,5 @@
 #include "curves/FactoryShapes.h"
+#include "curves/TestCurves.h"
 #include "engine/FadingGainTable.h"
 
 #include <juce_core/juce_core.h>
@@ -7,18 +8,6 @@
 
 #include <atomic>
 #include <thread>
-
-namespace
-{
-    Curve flatCurve (float level)
-    {
-        auto curve = makeDefaultCurve();
-        curve.count = 2;
-        curve.points[0] = { 0.0f, level, 0.0f };
-        curve.points[1] = { 1.0f, level, 0.0f };
-        return curve;
-    }
-}
 
 TEST (GainTable, SamplesTheCurveAtEveryPositionIncludingBothEnds)
 {
@@ -51,14 +40,14 @@ TEST (GainTable, LevelLookupInterpolatesAndClampsPositions)
 TEST (GainTable, NewTablesFadeInAndASecondFadeStartsFromTheBlendReached)
 {
     GainTable source;
-    source.rebuild (flatCurve (0.2f));
+    source.rebuild (makeFlatCurve (0.2f));
     FadingGainTable table (source);
     table.reset (48000.0);
 
     const auto fadeLength = 240;
     EXPECT_EQ (table.levelAt (0.5, table.nextBlend()), 0.2f);
 
-    source.rebuild (flatCurve (0.8f));
+    source.rebuild (makeFlatCurve (0.8f));
     table.takeNewTable();
 
     std::vector<float> levels;
@@ -70,7 +59,7 @@ TEST (GainTable, NewTablesFadeInAndASecondFadeStartsFromTheBlendReached)
 
     // A second edit inside the fade starts from where the first one got to: no jump.
     const auto reached = table.levelAt (0.3, smoothStep ((double) (fadeLength / 2) / fadeLength));
-    source.rebuild (flatCurve (0.4f));
+    source.rebuild (makeFlatCurve (0.4f));
     table.takeNewTable();
     EXPECT_NEAR (table.levelAt (0.3, table.nextBlend()), reached, 1e-6f);
 
@@ -83,7 +72,7 @@ TEST (GainTable, NewTablesFadeInAndASecondFadeStartsFromTheBlendReached)
 TEST (GainTable, NothingNewMeansNoFade)
 {
     GainTable source;
-    source.rebuild (flatCurve (0.6f));
+    source.rebuild (makeFlatCurve (0.6f));
     FadingGainTable table (source);
     table.reset (44100.0);
     table.takeNewTable();
@@ -97,7 +86,7 @@ TEST (GainTable, NothingNewMeansNoFade)
 TEST (ConcurrencyGainTable, TheAudioThreadOnlyEverSeesCompleteTables)
 {
     GainTable source;
-    source.rebuild (flatCurve (0.0f));
+    source.rebuild (makeFlatCurve (0.0f));
     std::atomic<bool> done { false };
     std::atomic<int> tornTables { 0 };
     std::atomic<int> tablesTaken { 0 };
@@ -125,7 +114,7 @@ TEST (ConcurrencyGainTable, TheAudioThreadOnlyEverSeesCompleteTables)
     });
 
     for (int i = 1; i <= 5000; ++i)
-        source.rebuild (flatCurve ((float) (i % 100) / 100.0f));
+        source.rebuild (makeFlatCurve ((float) (i % 100) / 100.0f));
 
     done.store (true);
     audio.join();

@@ -1,4 +1,5 @@
 #include "curves/FactoryShapes.h"
+#include "curves/TestCurves.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -176,15 +177,10 @@ TEST (SyncEngine, CurveEditsFadeInOverFiveMilliseconds)
     ProcessorHarness host (48000.0, 480);
     host.run (host.constantInput (4800));
 
-    Curve flat = factoryShape (12);
-    flat.count = 2;
-    flat.points[0] = { 0.0f, 0.25f, 0.0f };
-    flat.points[1] = { 1.0f, 0.25f, 0.0f };
-    host.processor.getPresetBank().setCurve (flat, PresetBank::kCurrentPreset);
+    host.processor.getPresetBank().setCurve (makeFlatCurve (0.25f), PresetBank::kCurrentPreset);
     host.run (host.constantInput (4800, 1.0f));
 
-    flat.points[0].y = flat.points[1].y = 0.75f;
-    host.processor.getPresetBank().setCurve (flat, PresetBank::kCurrentPreset);
+    host.processor.getPresetBank().setCurve (makeFlatCurve (0.75f), PresetBank::kCurrentPreset);
     const auto out = host.run (host.constantInput (960, 1.0f));
 
     const auto fadeLength = 240;
