@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using namespace StateChunks;
@@ -391,6 +392,7 @@ TEST_F (PluginStateTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStayUsa
     };
 
     moveAwayFromDefaults (processor);
+    const auto baseline = savedState (processor);
     const auto current = parameterValue (processor, "amount");
 
     for (const auto& c : { Case { "nan", current }, Case { "inf", 100.0f }, Case { "1e300", 100.0f },
@@ -400,8 +402,9 @@ TEST_F (PluginStateTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStayUsa
         restoreText (document ("curveVersion=\"8\"", param ("amount", c.stored) + curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_TRUE (floatsEqual (parameterValue (processor, "amount"), c.expected)) << parameterValue (processor, "amount");
         expectResaveIdentical();
-        restoreText (document ("curveVersion=\"8\"", param ("amount", "73") + curveElement ("preset=\"1\"", storedPoints())));
-        ASSERT_TRUE (floatsEqual (parameterValue (processor, "amount"), current));
+
+        restore (processor, baseline);
+        ASSERT_EQ (savedState (processor), baseline);
     }
 }
 

@@ -32,7 +32,7 @@ namespace StateChunks
         return chunk;
     }
 
-    /** The XML text inside a chunk, checked for the framing on the way. */
+    /** The XML text inside a chunk: everything between the eight header bytes and the final zero. */
     inline juce::String textOf (const juce::MemoryBlock& chunk)
     {
         const auto* bytes = static_cast<const char*> (chunk.getData());
