@@ -47,7 +47,7 @@ namespace
 
     /** Reads the text once from start to end, accepting only well-formed XML of the kind a saved state is: one
         root element, plain ASCII names, quoted attribute values, the predefined entities and numeric
-        references, comments, processing instructions and character data. On such text the framework's parser
+        references, comments, character data, and processing instructions outside the root. On such text the framework's parser
         never takes one of its error paths, so the nesting counted here is exactly the depth it recurses to. */
     class Reader
     {
@@ -219,6 +219,12 @@ namespace
             if (! consume ("<") || ! readName (name))
                 return false;
 
+            // Saving sets curveVersion and editorWidth on the root and value on parameter entries, adding them
+            // where they are missing. Their first appearance does not count, so that whatever passes here still
+            // passes once saved again.
+            std::array<bool, 3> savedAnyway {};
+            auto counted = 0;
+
             for (;;)
             {
                 const auto spaced = skipSpace();
@@ -240,6 +246,9 @@ namespace
                 if (! spaced || ! readName (attribute))
                     return false;
 
+                if (! takeFirstAppearance (attribute, savedAnyway) && ++counted > ChunkGuard::kMaxAttributes)
+                    return false;
+
                 skipSpace();
 
                 if (! consume ("="))
@@ -250,6 +259,22 @@ namespace
                 if (! quotedValue())
                     return false;
             }
+        }
+
+        static bool takeFirstAppearance (Text attribute, std::array<bool, 3>& seen) noexcept
+        {
+            constexpr std::array<Text, 3> names { "curveVersion", "editorWidth", "value" };
+
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                if (attribute == names[i] && ! seen[i])
+                {
+                    seen[i] = true;
+                    return true;
+                }
+            }
+
+            return false;
         }
 
         bool endTag (Text expected)
@@ -263,7 +288,9 @@ namespace
             return consume (">");
         }
 
-        // Everything inside an element up to its next tag.
+        // Everything inside an element up to its next tag. A processing instruction followed by character data
+        // sends the framework's parser round in circles, and a saved state has none inside its root, so there
+        // are none here.
         bool skipContent()
         {
             while (! atEnd())
@@ -276,11 +303,6 @@ namespace
                 else if (consume ("<![CDATA["))
                 {
                     if (! skipPast ("]]>"))
-                        return false;
-                }
-                else if (consume ("<?"))
-                {
-                    if (! skipPast ("?>"))
                         return false;
                 }
                 else if (current() == '<')

@@ -23,8 +23,9 @@ namespace PluginState
     void write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, int editorWidth,
                 juce::MemoryBlock& destData);
 
-    /** Restores a chunk. Anything that fails leaves parameters, bank, selection and width untouched and returns
-        false. Never holds the parameter tree's lock and the bank's lock together. */
+    /** Restores a chunk. Anything that fails, hostile text that ChunkGuard refuses included, leaves parameters,
+        bank, selection and width untouched and returns false. Never holds the parameter tree's lock and the
+        bank's lock together. */
     bool read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters, PresetBank& bank,
                std::atomic<int>& editorWidth);
 }

@@ -57,6 +57,17 @@ namespace
         return juce::String::repeatedString ("<n>", levels) + juce::String::repeatedString ("</n>", levels);
     }
 
+    /** Attributes a0="0", a1="1", ... */
+    juce::String manyAttributes (int count)
+    {
+        juce::StringArray attributes;
+
+        for (int i = 0; i < count; ++i)
+            attributes.add ("a" + juce::String (i) + "=\"" + juce::String (i) + "\"");
+
+        return attributes.joinIntoString (" ");
+    }
+
     juce::MemoryBlock withMagic (juce::MemoryBlock chunk, std::uint32_t magic)
     {
         juce::MemoryBlock header;
@@ -151,11 +162,13 @@ namespace
         { "UnquotedAttributeValue", [] { return chunkFromText (document ("editorWidth=900", validChildren())); } },
         { "AttributesWithoutSpaceBetween", [] { return chunkFromText (document ("curveVersion=\"8\"editorWidth=\"900\"", validChildren())); } },
         { "MismatchedEndTag", [] { return chunkFromText (document ("", validChildren() + "<n></m>")); } },
+        { "ProcessingInstructionInsideTheRoot", [] { return chunkFromText (document ("", validChildren() + "<?pi?>text")); } },
         { "UnterminatedComment", [] { return chunkFromText (document ("", validChildren() + "<!-- no end")); } },
         { "TextAfterTheRoot", [] { return chunkFromText (document ("", validChildren()) + "<Curve/>"); } },
         { "ElementNameStartingWithADigit", [] { return chunkFromText (document ("", validChildren() + "<1st/>")); } },
         { "AttributeNameStartingWithADash", [] { return chunkFromText (document ("-width=\"1\"", validChildren())); } },
         { "ElementNameOutsideAscii", [] { return chunkFromText (document ("", validChildren() + juce::String (juce::CharPointer_UTF8 ("<n\xc3\xa9/>")))); } },
+        { "MoreAttributesThanTheLimit", [] { return chunkFromText (document (manyAttributes (ChunkGuard::kMaxAttributes + 1), validChildren())); } },
         { "UnknownEntity", [] { return chunkFromText (document ("note=\"&e;\"", validChildren())); } },
         { "EntityNameHidingElements", [] { return chunkFromText (document ("", "&" + nested (100) + ";" + validChildren())); } },
     };
@@ -227,13 +240,28 @@ TEST (PluginStateWellFormedText, PrettyPrintedStateLoads)
     EXPECT_EQ (savedState (target), saved);
 }
 
+TEST (PluginStateWellFormedText, ElementsWithAttributesUpToTheLimitLoadAndLoadAgainOnceSaved)
+{
+    // Without curveVersion and editorWidth: saving adds both, and the saved state must still load.
+    MarluneProcessor processor, again;
+    restore (processor, chunkFromText (document (manyAttributes (ChunkGuard::kMaxAttributes), validChildren())));
+    EXPECT_TRUE (curvesEqual (processor.getPresetBank().getActiveCurve(), storedCurve()));
+
+    const auto saved = savedState (processor);
+    const auto xml = juce::parseXML (textOf (saved));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), ChunkGuard::kMaxAttributes + 2);
+
+    restore (again, saved);
+    EXPECT_EQ (savedState (again), saved);
+}
+
 TEST (PluginStateNesting, TextThatOnlyLooksNestedDoesNotCount)
 {
-    // Markup inside comments, character data, attribute values and escapes opens no element.
+    // Markup inside comments, character data sections, attribute values and escapes opens no element.
     const auto deep = nested (ChunkGuard::kMaxNestingDepth);
     const auto escaped = juce::String::repeatedString ("&lt;n&gt;", ChunkGuard::kMaxNestingDepth);
-    const auto children = "<!--" + deep + "--><![CDATA[" + deep + "]]>" + escaped + "<?pi " + deep + "?>"
-                        + validChildren();
+    const auto children = "<!--" + deep + "--><![CDATA[" + deep + "]]>" + escaped + validChildren();
     MarluneProcessor processor;
     restore (processor, chunkFromText (document ("note=\"" + escaped + "\"", children)));
 
