@@ -40,8 +40,9 @@ namespace
             return data;
         }
 
+        // A unique name: test processes run in parallel.
         const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("MarluneSetupFiles", "");
+                                      .getChildFile ("MarluneSetupFiles-" + juce::Uuid().toString());
         MarluneProcessor processor;
         EditHistory history { processor.getPresetBank() };
     };

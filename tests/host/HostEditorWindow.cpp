@@ -29,6 +29,12 @@ HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
 
 HostEditorWindow::~HostEditorWindow()
 {
+    // The framework's X11 embedding queues callbacks that point at itself: let them run while it still exists.
+    if (window != nullptr)
+        window->setVisible (false);
+
+    runMessageLoop (kAfterClosingMs);
+
     if (window != nullptr)
         window->clearContentComponent();
 
