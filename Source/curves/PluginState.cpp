@@ -54,9 +54,11 @@ namespace
     }
 
     // A parameter the state lacks keeps its current value, written out: the parameter tree would otherwise give
-    // it an entry without a value, which the next save writes and a later restore reads as the default. The
-    // tree converts stored values to float unchecked, so a value that is not a number also keeps the current
-    // value, and one outside the range is clamped as the parameter would clamp it.
+    // it an entry without a value, which the next save writes and a later restore reads as the default. A stored
+    // value the parameter cannot take exactly (out of range, off its steps) is replaced by the value it will
+    // take: the tree keeps any value close to the parameter's as it is, so it would otherwise save a value the
+    // instance does not have, and it converts stored values to float unchecked. A value that is not a number
+    // counts as missing.
     void settleParameterEntries (juce::ValueTree& state, const juce::RangedAudioParameter& parameter)
     {
         const auto id = parameter.getParameterID();
@@ -74,12 +76,13 @@ namespace
             if (! child.hasProperty (valueId))
                 continue;
 
-            const auto value = (double) child[valueId];
+            const auto stored = (double) child[valueId];
+            const auto usable = std::isnan (stored) ? current
+                                                    : juce::jlimit ((double) range.start, (double) range.end, stored);
+            const auto taken = parameter.convertFrom0to1 (parameter.convertTo0to1 ((float) usable));
 
-            if (std::isnan (value))
-                child.setProperty (valueId, current, nullptr);
-            else if (value < (double) range.start || value > (double) range.end)
-                child.setProperty (valueId, juce::jlimit ((double) range.start, (double) range.end, value), nullptr);
+            if (! juce::exactlyEqual (usable, stored) || ! juce::approximatelyEqual ((float) usable, taken))
+                child.setProperty (valueId, (double) taken, nullptr);
         }
 
         if (! found)

@@ -383,7 +383,7 @@ TEST_F (PluginStateTest, OtherMissingParametersKeepTheirValueThroughTheNextSave)
     EXPECT_TRUE (floatsEqual (parameterValue (fresh, "amount"), amountBefore));
 }
 
-TEST_F (PluginStateTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStayUsable)
+TEST_F (PluginStateTest, StoredParameterValuesAreSavedAgainAsTheValuesTaken)
 {
     struct Case
     {
@@ -395,12 +395,18 @@ TEST_F (PluginStateTest, StoredParameterValuesThatAreNoNumberOrOutOfRangeStayUsa
     const auto baseline = savedState (processor);
     const auto current = parameterValue (processor, "amount");
 
+    // Not a number, out of range, or off the 0.1 steps of amount, including a step away from the current value.
     for (const auto& c : { Case { "nan", current }, Case { "inf", 100.0f }, Case { "1e300", 100.0f },
-                           Case { "-1e300", 0.0f }, Case { "250", 100.0f }, Case { "-inf", 0.0f } })
+                           Case { "-1e300", 0.0f }, Case { "250", 100.0f }, Case { "-inf", 0.0f },
+                           Case { "73.004", 73.0f }, Case { "42.26", 42.3f } })
     {
         SCOPED_TRACE (c.stored);
         restoreText (document ("curveVersion=\"8\"", param ("amount", c.stored) + curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_TRUE (floatsEqual (parameterValue (processor, "amount"), c.expected)) << parameterValue (processor, "amount");
+
+        const auto xml = savedXml (processor);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (floatsEqual ((float) xml->getChildByAttribute ("id", "amount")->getDoubleAttribute ("value"), c.expected));
         expectResaveIdentical();
 
         restore (processor, baseline);
