@@ -237,10 +237,6 @@ namespace
 
         std::thread writer ([&]
         {
-            // The output must first settle on the starting level, however slowly the audio thread gets going.
-            while (blocksDone.load() < kBlocksToSettle && ! audioStopped.load())
-                std::this_thread::yield();
-
             for (const auto& change : plan)
             {
                 perform (bank, change);
