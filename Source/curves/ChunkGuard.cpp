@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -20,29 +22,65 @@ namespace
     bool isNameStart (char c) noexcept { return isAsciiLetter (c) || c == '_' || c == ':'; }
     bool isNameChar (char c) noexcept { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
 
-    // A numeric reference as the framework writes it ("#60", "#x3c"), naming a real character.
-    bool isNumericReference (Text name)
+    // The character a numeric reference as the framework writes it ("#60", "#x3c") names, or -1 for one naming
+    // no real character.
+    juce::int64 numericReference (Text name)
     {
         if (name.size() < 2 || name[0] != '#')
-            return false;
+            return -1;
 
         const auto hex = name[1] == 'x';
         const auto digits = name.substr (hex ? 2 : 1);
 
         if (digits.empty() || digits.size() > (hex ? 6u : 7u))
-            return false;
+            return -1;
 
         juce::int64 value = 0;
 
         for (const auto c : digits)
         {
             if (! (hex ? isHexDigit (c) : isDigit (c)))
-                return false;
+                return -1;
 
             value = value * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
         }
 
-        return value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
+        return value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff) ? value : -1;
+    }
+
+    // Characters beyond ASCII count as digits, since some platforms' digit tests accept other scripts' digits.
+    bool mayBeDigit (char c) noexcept { return isDigit (c) || (c & 0x80) != 0; }
+
+    // The framework's text-to-number conversions overflow a signed integer on a negative integer of ten or more
+    // digits and on an exponent of ten or more digits. No saved value comes anywhere near that.
+    bool overflowsConversions (const std::string& value)
+    {
+        for (size_t i = 0; i < value.size(); ++i)
+        {
+            const auto c = value[i];
+            const auto exponent = c == 'e' || c == 'E';
+
+            if (c != '-' && ! exponent)
+                continue;
+
+            auto end = i + 1;
+
+            if (exponent && end < value.size() && (value[end] == '+' || value[end] == '-'))
+                ++end;
+
+            while (end < value.size() && value[end] == '0')
+                ++end;
+
+            const auto firstDigit = end;
+
+            while (end < value.size() && mayBeDigit (value[end]))
+                ++end;
+
+            if (end - firstDigit >= 10)
+                return true;
+        }
+
+        return false;
     }
 
     /** Reads the text once from start to end, accepting only well-formed XML of the kind a saved state is: one
@@ -140,8 +178,9 @@ namespace
             return true;
         }
 
-        // Names longer than any the guard accepts are refused without searching further for their end.
-        bool reference()
+        // Names longer than any the guard accepts are refused without searching further for their end. The
+        // character referred to is added to decoded.
+        bool reference (std::string& decoded)
         {
             constexpr size_t longestName = 8;
             const auto semicolon = text.substr (pos + 1, longestName + 1).find (';');
@@ -152,11 +191,26 @@ namespace
             const auto name = text.substr (pos + 1, semicolon);
             pos += semicolon + 2;
 
-            for (const Text predefined : { "amp", "lt", "gt", "quot", "apos" })
-                if (name == predefined)
-                    return true;
+            constexpr std::array<std::pair<Text, char>, 5> predefined {
+                { { "amp", '&' }, { "lt", '<' }, { "gt", '>' }, { "quot", '"' }, { "apos", '\'' } }
+            };
 
-            return isNumericReference (name);
+            for (const auto& [entity, character] : predefined)
+            {
+                if (name == entity)
+                {
+                    decoded += character;
+                    return true;
+                }
+            }
+
+            const auto code = numericReference (name);
+
+            if (code < 0)
+                return false;
+
+            decoded += code < 0x80 ? (char) code : '\x80';
+            return true;
         }
 
         // Comments, processing instructions and white space, before and after the root element.
@@ -190,13 +244,15 @@ namespace
             if (quote != '"' && quote != '\'')
                 return false;
 
+            std::string decoded;
+
             for (++pos; ! atEnd();)
             {
                 const auto c = text[pos];
 
                 if (c == '&')
                 {
-                    if (! reference())
+                    if (! reference (decoded))
                         return false;
 
                     continue;
@@ -208,7 +264,9 @@ namespace
                 ++pos;
 
                 if (c == quote)
-                    return true;
+                    return ! overflowsConversions (decoded);
+
+                decoded += c;
             }
 
             return false;
@@ -311,7 +369,9 @@ namespace
                 }
                 else if (current() == '&')
                 {
-                    if (! reference())
+                    std::string ignored;
+
+                    if (! reference (ignored))
                         return false;
                 }
                 else

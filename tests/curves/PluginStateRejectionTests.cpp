@@ -169,6 +169,9 @@ namespace
         { "AttributeNameStartingWithADash", [] { return chunkFromText (document ("-width=\"1\"", validChildren())); } },
         { "ElementNameOutsideAscii", [] { return chunkFromText (document ("", validChildren() + juce::String (juce::CharPointer_UTF8 ("<n\xc3\xa9/>")))); } },
         { "MoreAttributesThanTheLimit", [] { return chunkFromText (document (manyAttributes (ChunkGuard::kMaxAttributes + 1), validChildren())); } },
+        { "ExponentOfTenDigits", [] { return chunkFromText (document ("", param ("threshold", "1e2147483648") + validChildren())); } },
+        { "ExponentSpelledWithReferences", [] { return chunkFromText (document ("", param ("threshold", "1e&#50;147483648") + validChildren())); } },
+        { "NegativeIntegerOfTenDigits", [] { return chunkFromText (document ("editorWidth=\"-2147483648\"", validChildren())); } },
         { "UnknownEntity", [] { return chunkFromText (document ("note=\"&e;\"", validChildren())); } },
         { "EntityNameHidingElements", [] { return chunkFromText (document ("", "&" + nested (100) + ";" + validChildren())); } },
     };

@@ -398,7 +398,8 @@ TEST_F (PluginStateTest, StoredParameterValuesAreSavedAgainAsTheValuesTaken)
     // Not a number, out of range, or off the 0.1 steps of amount, including a step away from the current value.
     for (const auto& c : { Case { "nan", current }, Case { "inf", 100.0f }, Case { "1e300", 100.0f },
                            Case { "-1e300", 0.0f }, Case { "250", 100.0f }, Case { "-inf", 0.0f },
-                           Case { "73.004", 73.0f }, Case { "42.26", 42.3f } })
+                           Case { "73.004", 73.0f }, Case { "42.26", 42.3f }, Case { "4.226e1", 42.3f },
+                           Case { "1e999999999", 100.0f } })
     {
         SCOPED_TRACE (c.stored);
         restoreText (document ("curveVersion=\"8\"", param ("amount", c.stored) + curveElement ("preset=\"1\"", storedPoints())));
