@@ -84,9 +84,10 @@ namespace
     }
 
     /** Reads the text once from start to end, accepting only well-formed XML of the kind a saved state is: one
-        root element, plain ASCII names, quoted attribute values, the predefined entities and numeric
-        references, comments, character data, and processing instructions outside the root. On such text the framework's parser
-        never takes one of its error paths, so the nesting counted here is exactly the depth it recurses to. */
+        root element, plain ASCII names, quoted attribute values, the predefined entities and numeric references,
+        comments, character data, and processing instructions outside the root. On such text the framework's
+        parser never takes one of its error paths, so the nesting counted here is exactly the depth it recurses
+        to. */
     class Reader
     {
     public:

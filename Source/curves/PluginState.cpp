@@ -160,7 +160,8 @@ void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const P
     auto active = curveToTree (curveType, snapshot.activeCurve);
     const auto preset = snapshot.presetIndex;
     active.setProperty (presetId, preset, nullptr);
-    active.setProperty (modifiedId, preset < 0 || preset >= kNumPresets || ! curvesEqual (snapshot.activeCurve, factoryShape (preset)), nullptr);
+    const auto selected = preset >= 0 && preset < kNumPresets;
+    active.setProperty (modifiedId, ! selected || ! curvesEqual (snapshot.activeCurve, factoryShape (preset)), nullptr);
     state.appendChild (active, nullptr);
 
     juce::ValueTree shapes (bankType);

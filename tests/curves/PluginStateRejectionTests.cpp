@@ -19,6 +19,12 @@ namespace
         return changedParameters() + curveElement ("linked=\"1\" preset=\"3\" modified=\"1\"", storedPoints());
     }
 
+    /** The valid state with more root attributes and more children after its own. */
+    juce::MemoryBlock validStateWith (const juce::String& rootAttributes, const juce::String& extraChildren)
+    {
+        return chunkFromText (document (rootAttributes, validChildren() + extraChildren));
+    }
+
     juce::MemoryBlock stateWithBank (const juce::String& bank)
     {
         return chunkFromText (document ("curveVersion=\"8\"", validChildren() + bank));
@@ -123,57 +129,79 @@ namespace
 
     const RejectedCase rejectedCases[] {
         // The bank must be whole.
-        { "BankWith15Shapes", [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 })); } },
-        { "BankWith17Shapes", [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3 })); } },
-        { "RepeatedIndex", [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 })); } },
-        { "IndexBeyondTheBank", [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16 })); } },
-        { "NegativeIndex", [] { return stateWithBank (bankOf ({ -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 })); } },
-        { "ShapeWithoutIndex", [] { return stateWithBank (juce::String (fullBank()).replace ("index=\"7\" ", "")); } },
+        { "BankWith15Shapes",
+          [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 })); } },
+        { "BankWith17Shapes",
+          [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 3 })); } },
+        { "RepeatedIndex",
+          [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 })); } },
+        { "IndexBeyondTheBank",
+          [] { return stateWithBank (bankOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16 })); } },
+        { "NegativeIndex",
+          [] { return stateWithBank (bankOf ({ -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 })); } },
+        { "ShapeWithoutIndex",
+          [] { return stateWithBank (juce::String (fullBank()).replace ("index=\"7\" ", "")); } },
         // Every stored curve must be usable.
         { "ShapeWithOnePoint", [] { return stateWithShapePoints (point ("0", "0.5")); } },
         { "ShapeWith33Points", [] { return stateWithShapePoints (manyPoints (33)); } },
-        { "ShapePointsOutOfOrder", [] { return stateWithShapePoints (point ("0", "1") + point ("0.6", "0") + point ("0.4", "0") + point ("1", "1")); } },
-        { "ShapePointsCloserThanTheMinimumGap", [] { return stateWithShapePoints (point ("0", "1") + point ("0.5", "0") + point ("0.5005", "0") + point ("1", "1")); } },
+        { "ShapePointsOutOfOrder",
+          [] { return stateWithShapePoints (point ("0", "1") + point ("0.6", "0") + point ("0.4", "0")
+                                            + point ("1", "1")); } },
+        { "ShapePointsCloserThanTheMinimumGap",
+          [] { return stateWithShapePoints (point ("0", "1") + point ("0.5", "0") + point ("0.5005", "0")
+                                            + point ("1", "1")); } },
         { "ShapeLevelNotANumber", [] { return stateWithShapePoints (point ("0", "nan") + point ("1", "1")); } },
-        { "ShapePositionBeyondTheFloatRange", [] { return stateWithShapePoints (point ("0", "1") + point ("1e300", "0") + point ("1", "1")); } },
+        { "ShapePositionBeyondTheFloatRange",
+          [] { return stateWithShapePoints (point ("0", "1") + point ("1e300", "0") + point ("1", "1")); } },
         { "PointWithoutLevel", [] { return stateWithCurvePoints (storedPoints() + "<P x=\"0.5\"/>"); } },
         { "PointWithoutPosition", [] { return stateWithCurvePoints ("<P y=\"0.5\"/>" + storedPoints()); } },
         { "CurveWithOnePoint", [] { return stateWithCurvePoints (point ("0", "0.5")); } },
         { "CurveWith33Points", [] { return stateWithCurvePoints (manyPoints (33)); } },
         // The document must be a state.
-        { "NoCurve", [] { return chunkFromText (document ("curveVersion=\"8\"", changedParameters() + fullBank())); } },
-        { "CurveNotAtTheTop", [] { return chunkFromText (document ("curveVersion=\"8\"", "<Group>" + validChildren() + "</Group>")); } },
-        { "OtherRootType", [] { return chunkFromText (document ("", validChildren()).replace ("Marlune", "Marlune2")); } },
-        { "RootTypeInOtherCase", [] { return chunkFromText (document ("", validChildren()).replace ("Marlune", "marlune")); } },
+        { "NoCurve",
+          [] { return chunkFromText (document ("curveVersion=\"8\"", changedParameters() + fullBank())); } },
+        { "CurveNotAtTheTop",
+          [] { return chunkFromText (document ("curveVersion=\"8\"", "<Group>" + validChildren() + "</Group>")); } },
+        { "OtherRootType",
+          [] { return chunkFromText (document ("", validChildren()).replace ("Marlune", "Marlune2")); } },
+        { "RootTypeInOtherCase",
+          [] { return chunkFromText (document ("", validChildren()).replace ("Marlune", "marlune")); } },
         { "NotXml", [] { return chunkFromText ("not a state"); } },
-        { "TextCutShort", [] { return withStoredLength (chunkFromText (document ("", validChildren())), 120); } },
+        { "TextCutShort", [] { return withStoredLength (validStateWith ("", {}), 120); } },
         // The framing must be the framework's.
         { "NoBytes", [] { return juce::MemoryBlock(); } },
         { "FourBytes", [] { return bytes ({ 0x56, 0x43, 0x32, 0x21 }); } },
         { "EightBytes", [] { return bytes ({ 0x56, 0x43, 0x32, 0x21, 0x10, 0, 0, 0 }); } },
-        { "WrongMagicNumber", [] { return withMagic (chunkFromText (document ("", validChildren())), kMagic + 1); } },
-        { "ZeroLength", [] { return withStoredLength (chunkFromText (document ("", validChildren())), 0); } },
-        { "NegativeLength", [] { return withStoredLength (chunkFromText (document ("", validChildren())), 0xffffffffu); } },
+        { "WrongMagicNumber", [] { return withMagic (validStateWith ("", {}), kMagic + 1); } },
+        { "ZeroLength", [] { return withStoredLength (validStateWith ("", {}), 0); } },
+        { "NegativeLength", [] { return withStoredLength (validStateWith ("", {}), 0xffffffffu); } },
         // Hostile text is refused before it reaches the parser.
-        { "InvalidUtf8", [] { return withByteInserted (chunkFromText (document ("", validChildren())), "42.5\"", 0xff); } },
-        { "NestingBeyondTheLimit", [] { return chunkFromText (document ("", validChildren() + nested (ChunkGuard::kMaxNestingDepth))); } },
-        { "NestingDeepEnoughToExhaustTheStack", [] { return chunkFromText (document ("", validChildren() + nested (200000))); } },
-        { "DocumentTypeDeclaration", [] { return chunkFromText (document ("", validChildren()).replace ("?><Marlune", "?><!DOCTYPE Marlune [<!ENTITY e \"<n>\">]><Marlune")); } },
-        { "UnquotedAttributeValue", [] { return chunkFromText (document ("editorWidth=900", validChildren())); } },
-        { "AttributesWithoutSpaceBetween", [] { return chunkFromText (document ("curveVersion=\"8\"editorWidth=\"900\"", validChildren())); } },
-        { "MismatchedEndTag", [] { return chunkFromText (document ("", validChildren() + "<n></m>")); } },
-        { "ProcessingInstructionInsideTheRoot", [] { return chunkFromText (document ("", validChildren() + "<?pi?>text")); } },
-        { "UnterminatedComment", [] { return chunkFromText (document ("", validChildren() + "<!-- no end")); } },
+        { "InvalidUtf8", [] { return withByteInserted (validStateWith ("", {}), "42.5\"", 0xff); } },
+        { "NestingBeyondTheLimit", [] { return validStateWith ("", nested (ChunkGuard::kMaxNestingDepth)); } },
+        { "NestingDeepEnoughToExhaustTheStack", [] { return validStateWith ("", nested (200000)); } },
+        { "DocumentTypeDeclaration",
+          [] { return chunkFromText (document ("", validChildren())
+                                         .replace ("?><Marlune", "?><!DOCTYPE Marlune [<!ENTITY e \"<n>\">]><Marlune")); } },
+        { "UnquotedAttributeValue", [] { return validStateWith ("editorWidth=900", {}); } },
+        { "AttributesWithoutSpaceBetween",
+          [] { return validStateWith ("curveVersion=\"8\"editorWidth=\"900\"", {}); } },
+        { "MismatchedEndTag", [] { return validStateWith ("", "<n></m>"); } },
+        { "ProcessingInstructionInsideTheRoot", [] { return validStateWith ("", "<?pi?>text"); } },
+        { "UnterminatedComment", [] { return validStateWith ("", "<!-- no end"); } },
         { "TextAfterTheRoot", [] { return chunkFromText (document ("", validChildren()) + "<Curve/>"); } },
-        { "ElementNameStartingWithADigit", [] { return chunkFromText (document ("", validChildren() + "<1st/>")); } },
-        { "AttributeNameStartingWithADash", [] { return chunkFromText (document ("-width=\"1\"", validChildren())); } },
-        { "ElementNameOutsideAscii", [] { return chunkFromText (document ("", validChildren() + juce::String (juce::CharPointer_UTF8 ("<n\xc3\xa9/>")))); } },
-        { "MoreAttributesThanTheLimit", [] { return chunkFromText (document (manyAttributes (ChunkGuard::kMaxAttributes + 1), validChildren())); } },
-        { "ExponentOfTenDigits", [] { return chunkFromText (document ("", param ("threshold", "1e2147483648") + validChildren())); } },
-        { "ExponentSpelledWithReferences", [] { return chunkFromText (document ("", param ("threshold", "1e&#50;147483648") + validChildren())); } },
-        { "NegativeIntegerOfTenDigits", [] { return chunkFromText (document ("editorWidth=\"-2147483648\"", validChildren())); } },
-        { "UnknownEntity", [] { return chunkFromText (document ("note=\"&e;\"", validChildren())); } },
-        { "EntityNameHidingElements", [] { return chunkFromText (document ("", "&" + nested (100) + ";" + validChildren())); } },
+        { "ElementNameStartingWithADigit", [] { return validStateWith ("", "<1st/>"); } },
+        { "AttributeNameStartingWithADash", [] { return validStateWith ("-width=\"1\"", {}); } },
+        { "ElementNameOutsideAscii",
+          [] { return validStateWith ("", juce::String (juce::CharPointer_UTF8 ("<n\xc3\xa9/>"))); } },
+        { "MoreAttributesThanTheLimit",
+          [] { return validStateWith (manyAttributes (ChunkGuard::kMaxAttributes + 1), {}); } },
+        { "ExponentOfTenDigits", [] { return validStateWith ("", param ("threshold", "1e2147483648")); } },
+        { "ExponentSpelledWithReferences",
+          [] { return validStateWith ("", param ("threshold", "1e&#50;147483648")); } },
+        { "NegativeIntegerOfTenDigits", [] { return validStateWith ("editorWidth=\"-2147483648\"", {}); } },
+        { "UnknownEntity", [] { return validStateWith ("note=\"&e;\"", {}); } },
+        { "EntityNameHidingElements",
+          [] { return chunkFromText (document ("", "&" + nested (100) + ";" + validChildren())); } },
     };
 }
 
@@ -212,7 +240,7 @@ TEST (PluginStateNesting, StatesNestedUpToTheLimitRoundTripOnASmallThreadStack)
 
         void run() override
         {
-            restore (processor, chunkFromText (document ("", validChildren() + nested (ChunkGuard::kMaxNestingDepth - 1))));
+            restore (processor, validStateWith ("", nested (ChunkGuard::kMaxNestingDepth - 1)));
             saved = savedState (processor);
         }
 
