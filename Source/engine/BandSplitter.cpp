@@ -17,6 +17,8 @@ void BandSplitter::prepare (double newSampleRate, int maximumBlockSize, float ba
 
     smoothedLowEdge = 0.0f;
     smoothedHighEdge = 0.0f;
+    tunedLowEdge.fill (-1.0f);
+    tunedHighEdge.fill (-1.0f);
     // A one-pole glide with a 25 ms time constant, stepped every 32 samples.
     glide = (float) (1.0 - std::exp (-(double) kEdgeUpdateInterval / (sampleRate * 0.025)));
     bandMixSmoother.reset (sampleRate, 0.02);
@@ -44,6 +46,11 @@ void BandSplitter::updateEdges (int numChannels) noexcept
 
     for (size_t c = 0; c < (size_t) std::min (numChannels, 2); ++c)
     {
+        if (juce::exactlyEqual (tunedLowEdge[c], smoothedLowEdge) && juce::exactlyEqual (tunedHighEdge[c], smoothedHighEdge))
+            continue;
+
+        tunedLowEdge[c] = smoothedLowEdge;
+        tunedHighEdge[c] = smoothedHighEdge;
         lowSplitFilters[c].setCutoffFrequency (smoothedLowEdge);
         highSplitFilters[c].setCutoffFrequency (smoothedHighEdge);
         phaseAlignFilters[c].setCutoffFrequency (smoothedHighEdge);

@@ -43,6 +43,9 @@ private:
     std::array<Filter, 2> lowSplitFilters;
     std::array<Filter, 2> highSplitFilters;
     std::array<Filter, 2> phaseAlignFilters;
+    // The edges each channel's filters are tuned to; retuning to the same edges would give the same filters.
+    std::array<float, 2> tunedLowEdge {};
+    std::array<float, 2> tunedHighEdge {};
     float smoothedLowEdge = 0.0f;
     float smoothedHighEdge = 0.0f;
     float lowTarget = 0.0f;

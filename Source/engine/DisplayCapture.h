@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -50,3 +51,41 @@ private:
     double triggerDisplayPhase = 1.0;
     double triggerDisplayIncrement = 0.0;
 };
+
+// Called for every sample: defined here so the engine's loop can inline them.
+inline void DisplayCapture::writeDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
+{
+    const auto scaled = position * (double) kNumBins;
+    const auto bin = scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
+
+    const auto i = (std::size_t) bin;
+
+    if (bin != lastBin)
+    {
+        lastBin = bin;
+        binMaxInput = binMaxOutput = binMaxSidechain = 0.0f;
+
+        // A bin taken over from another cycle is unstamped before its peaks change (the peaks are stored with
+        // release order), so a reader checking the stamp after its loads never accepts new peaks under an old stamp.
+        if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
+            binCycle[i].store (0, std::memory_order_relaxed);
+    }
+
+    binMaxInput = std::max (binMaxInput, inputPeak);
+    binMaxOutput = std::max (binMaxOutput, outputPeak);
+    binMaxSidechain = std::max (binMaxSidechain, sidechainLevel);
+    cycleMaxSidechain = std::max (cycleMaxSidechain, sidechainLevel);
+
+    cycleSidechainMax.store (cycleMaxSidechain, std::memory_order_relaxed);
+    inputPeaks[i].store (binMaxInput, std::memory_order_release);
+    outputPeaks[i].store (binMaxOutput, std::memory_order_release);
+    sidechainPeaks[i].store (binMaxSidechain, std::memory_order_release);
+    binCycle[i].store (cycleCounter, std::memory_order_release);
+}
+
+inline void DisplayCapture::pushInputHistory (float sample) noexcept
+{
+    const auto position = inputHistoryWritePos.load (std::memory_order_relaxed);
+    inputHistory[position % (std::uint32_t) kHistorySize].store (sample, std::memory_order_relaxed);
+    inputHistoryWritePos.store (position + 1u, std::memory_order_release);
+}

@@ -1,5 +1,6 @@
 #include "DuckingEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -101,117 +102,220 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
 
     table.takeNewTable();
 
-    const auto numChannels = juce::jmin (main.getNumChannels(), 2);
-    const auto numSidechain = sidechain.getNumChannels();
+    const Output output { main.getArrayOfWritePointers(), juce::jmin (main.getNumChannels(), 2), bypassing };
     const auto numSamples = main.getNumSamples();
-    auto* const* channels = main.getArrayOfWritePointers();
     auto midiEvent = midi.cbegin();
+    Chunk chunk;
 
-    for (int j = 0; j < numSamples; ++j)
+    // The edges move every kLength samples from the block's start, so each chunk splits with one tuning.
+    for (chunk.start = 0; chunk.start < numSamples; chunk.start += Chunk::kLength)
     {
-        const GainTableView levelAt { table, table.nextBlend() };
-
-        auto noteOn = false;
-
-        for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= j; ++midiEvent)
-            noteOn = isNoteOn (*midiEvent) || noteOn;
-
-        if (j % BandSplitter::kEdgeUpdateInterval == 0)
-            bandSplitter.updateEdges (numChannels);
-
-        EngineFrame frame;
-        frame.depth = amountSmoother.getNextValue();
-        frame.bandMix = bandSplitter.nextMix();
-
-        for (int c = 0; c < numSidechain && j < sidechain.getNumSamples(); ++c)
-        {
-            const auto s = sidechain.getSample (c, j);
-
-            if (std::isfinite (s))
-                frame.sidechainLevel = juce::jmax (frame.sidechainLevel, std::abs (s));
-        }
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto x = finiteOrZero (channels[c][j]);
-            const auto parts = bandSplitter.split (c, x);
-            frame.dry[(size_t) c] = x;
-            frame.bandPart[(size_t) c] = parts.band;
-            frame.restPart[(size_t) c] = parts.rest;
-        }
-
-        auto g = 1.0f;
+        chunk.length = juce::jmin (Chunk::kLength, numSamples - chunk.start);
+        bandSplitter.updateEdges (output.numChannels);
+        splitChunk (chunk, output, sidechain);
 
         if (mode == TriggerMode::Sync)
-        {
-            if (timing.playing)
-            {
-                // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
-                const auto periods = (timing.beatPosition + (double) j * timing.beatsPerSample) / timing.periodBeats;
-                phase = periods - std::floor (periods);
-
-                gainSmoother.setTargetValue (1.0f - (1.0f - levelAt (phase)) * frame.depth);
-            }
-            else
-            {
-                gainSmoother.setTargetValue (1.0f);
-            }
-
-            g = gainSmoother.getNextValue();
-        }
+            computeSyncGains (chunk, timing);
         else
-        {
-            const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
-            frame = lookaheadLine.process (frame, trigger, mode == TriggerMode::Audio, timing.increment,
-                                           timing.periodMs, endPosition, levelAt);
-            g = frame.gain;
-            gainSmoother.setCurrentAndTargetValue (g);
-            phase = (double) frame.position;
+            computeTriggeredGains (chunk, timing, mode, endPosition, midi, midiEvent);
 
-            if (frame.triggerStart)
-                display.startTriggerCycle (frame.increment, frame.periodMs);
-        }
-
-        auto inputPeak = 0.0f, outputPeak = 0.0f, sum = 0.0f;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto i = (size_t) c;
-            const auto dry = frame.dry[i];
-            const auto out = bypassing ? dry
-                                       : dry * g * (1.0f - frame.bandMix) + (frame.bandPart[i] * g + frame.restPart[i]) * frame.bandMix;
-            channels[c][j] = out;
-            inputPeak = juce::jmax (inputPeak, std::abs (dry));
-            outputPeak = juce::jmax (outputPeak, std::abs (out));
-            sum += dry;
-        }
-
-        display.pushInputHistory (numChannels > 0 ? sum / (float) numChannels : 0.0f);
+        mixChunk (chunk, output);
 
         if (mode == TriggerMode::Sync)
-        {
-            if (timing.playing)
-            {
-                if (lastSyncPhase < 0.0 || phase < lastSyncPhase
-                    || std::abs (phase - lastSyncPhase - timing.increment) > 2.0 * timing.increment + 1e-7)
-                    display.startDisplayCycle (timing.periodMs);
-
-                display.writeDisplayBin (phase, inputPeak, outputPeak, frame.sidechainLevel);
-                lastSyncPhase = phase;
-            }
-            else
-            {
-                lastSyncPhase = -1.0;
-            }
-        }
+            writeSyncDisplay (chunk, timing);
         else
-        {
-            display.writeTriggerBin (inputPeak, outputPeak, frame.sidechainLevel);
-        }
+            writeTriggeredDisplay (chunk);
     }
 
     if (timing.playing)
         beatPosition = timing.beatPosition + (double) numSamples * timing.beatsPerSample;
 
     display.publishPlayhead (phase);
+}
+
+void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept
+{
+    // Each channel has its own filters, so a channel at a time gives the same samples as an instant at a time.
+    for (int c = 0; c < output.numChannels; ++c)
+    {
+        const auto* in = output.channels[c] + chunk.start;
+        auto& dry = chunk.dry[(size_t) c];
+        auto& band = chunk.bandPart[(size_t) c];
+        auto& rest = chunk.restPart[(size_t) c];
+
+        for (int i = 0; i < chunk.length; ++i)
+        {
+            const auto x = finiteOrZero (in[i]);
+            const auto parts = bandSplitter.split (c, x);
+            dry[(size_t) i] = x;
+            band[(size_t) i] = parts.band;
+            rest[(size_t) i] = parts.rest;
+        }
+    }
+
+    chunk.sidechainLevel.fill (0.0f);
+    const auto sidechainEnd = juce::jmin (chunk.length, sidechain.getNumSamples() - chunk.start);
+
+    for (int c = 0; c < sidechain.getNumChannels(); ++c)
+    {
+        const auto* in = sidechain.getReadPointer (c) + chunk.start;
+
+        for (int i = 0; i < sidechainEnd; ++i)
+            if (std::isfinite (in[i]))
+                chunk.sidechainLevel[(size_t) i] = juce::jmax (chunk.sidechainLevel[(size_t) i], std::abs (in[i]));
+    }
+}
+
+void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexcept
+{
+    for (int i = 0; i < chunk.length; ++i)
+    {
+        const auto k = (size_t) i;
+        const auto blend = table.nextBlend();
+        const auto depth = amountSmoother.getNextValue();
+        chunk.bandMix[k] = bandSplitter.nextMix();
+
+        if (timing.playing)
+        {
+            // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
+            const auto periods = (timing.beatPosition + (double) (chunk.start + i) * timing.beatsPerSample) / timing.periodBeats;
+            phase = periods - std::floor (periods);
+            chunk.phase[k] = phase;
+
+            gainSmoother.setTargetValue (1.0f - (1.0f - table.levelAt (phase, blend)) * depth);
+        }
+        else
+        {
+            gainSmoother.setTargetValue (1.0f);
+        }
+
+        chunk.gain[k] = gainSmoother.getNextValue();
+    }
+}
+
+void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
+                                           const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept
+{
+    const auto isAudio = mode == TriggerMode::Audio;
+
+    for (int i = 0; i < chunk.length; ++i)
+    {
+        const auto k = (size_t) i;
+        const GainTableView levelAt { table, table.nextBlend() };
+
+        auto noteOn = false;
+
+        for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= chunk.start + i; ++midiEvent)
+            noteOn = isNoteOn (*midiEvent) || noteOn;
+
+        EngineFrame frame;
+        frame.depth = amountSmoother.getNextValue();
+        frame.bandMix = bandSplitter.nextMix();
+        frame.sidechainLevel = chunk.sidechainLevel[k];
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            frame.dry[c] = chunk.dry[c][k];
+            frame.bandPart[c] = chunk.bandPart[c][k];
+            frame.restPart[c] = chunk.restPart[c][k];
+        }
+
+        const auto trigger = isAudio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
+        const auto& delayed = lookaheadLine.process (frame, trigger, isAudio, timing.increment, timing.periodMs,
+                                                     endPosition, levelAt);
+        gainSmoother.setCurrentAndTargetValue (delayed.gain);
+        phase = (double) delayed.position;
+
+        // From here on the chunk describes the instant that leaves the line.
+        for (size_t c = 0; c < 2; ++c)
+        {
+            chunk.dry[c][k] = delayed.dry[c];
+            chunk.bandPart[c][k] = delayed.bandPart[c];
+            chunk.restPart[c][k] = delayed.restPart[c];
+        }
+
+        chunk.sidechainLevel[k] = delayed.sidechainLevel;
+        chunk.bandMix[k] = delayed.bandMix;
+        chunk.gain[k] = delayed.gain;
+        chunk.triggerStart[k] = delayed.triggerStart;
+        chunk.triggerIncrement[k] = delayed.increment;
+        chunk.triggerPeriodMs[k] = delayed.periodMs;
+    }
+}
+
+void DuckingEngine::mixChunk (Chunk& chunk, const Output& output) noexcept
+{
+    const auto n = (size_t) chunk.length;
+    std::fill_n (chunk.inputPeak.begin(), n, 0.0f);
+    std::fill_n (chunk.outputPeak.begin(), n, 0.0f);
+    std::fill_n (chunk.inputMean.begin(), n, 0.0f);
+
+    for (int c = 0; c < output.numChannels; ++c)
+    {
+        auto* const out = output.channels[c] + chunk.start;
+        const auto& dry = chunk.dry[(size_t) c];
+        const auto& band = chunk.bandPart[(size_t) c];
+        const auto& rest = chunk.restPart[(size_t) c];
+
+        if (output.bypassing)
+        {
+            std::copy_n (dry.begin(), n, out);
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto g = chunk.gain[i];
+                const auto m = chunk.bandMix[i];
+                out[i] = dry[i] * g * (1.0f - m) + (band[i] * g + rest[i]) * m;
+            }
+        }
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            chunk.inputPeak[i] = juce::jmax (chunk.inputPeak[i], std::abs (dry[i]));
+            chunk.outputPeak[i] = juce::jmax (chunk.outputPeak[i], std::abs (out[i]));
+            chunk.inputMean[i] += dry[i];
+        }
+    }
+
+    // Holds the channels' sum until here; zero without channels, as the sum is.
+    if (output.numChannels > 0)
+        for (size_t i = 0; i < n; ++i)
+            chunk.inputMean[i] /= (float) output.numChannels;
+}
+
+void DuckingEngine::writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept
+{
+    for (size_t i = 0; i < (size_t) chunk.length; ++i)
+    {
+        display.pushInputHistory (chunk.inputMean[i]);
+
+        if (! timing.playing)
+        {
+            lastSyncPhase = -1.0;
+            continue;
+        }
+
+        const auto samplePhase = chunk.phase[i];
+
+        if (lastSyncPhase < 0.0 || samplePhase < lastSyncPhase
+            || std::abs (samplePhase - lastSyncPhase - timing.increment) > 2.0 * timing.increment + 1e-7)
+            display.startDisplayCycle (timing.periodMs);
+
+        display.writeDisplayBin (samplePhase, chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
+        lastSyncPhase = samplePhase;
+    }
+}
+
+void DuckingEngine::writeTriggeredDisplay (const Chunk& chunk) noexcept
+{
+    for (size_t i = 0; i < (size_t) chunk.length; ++i)
+    {
+        if (chunk.triggerStart[i])
+            display.startTriggerCycle (chunk.triggerIncrement[i], chunk.triggerPeriodMs[i]);
+
+        display.pushInputHistory (chunk.inputMean[i]);
+        display.writeTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
+    }
 }

@@ -61,8 +61,50 @@ private:
         bool playing = true;
     };
 
+    /** Up to one edge-update interval of the block. Each stage runs over the whole chunk: the split (one tuning
+        for the chunk), the per-sample gains, the output mix and the display writes. */
+    struct Chunk
+    {
+        static constexpr int kLength = BandSplitter::kEdgeUpdateInterval;
+        using Samples = std::array<float, kLength>;
+
+        int start = 0;
+        int length = 0;
+
+        // The instant each output sample comes from: the input itself, or in the trigger modes the delayed one.
+        std::array<Samples, 2> dry {};
+        std::array<Samples, 2> bandPart {};
+        std::array<Samples, 2> restPart {};
+        Samples sidechainLevel {};
+        Samples gain {};
+        Samples bandMix {};
+
+        Samples inputPeak {};
+        Samples outputPeak {};
+        Samples inputMean {};
+
+        std::array<double, kLength> phase {};
+        std::array<bool, kLength> triggerStart {};
+        std::array<double, kLength> triggerIncrement {};
+        std::array<double, kLength> triggerPeriodMs {};
+    };
+
+    struct Output
+    {
+        float* const* channels;
+        int numChannels;
+        bool bypassing;
+    };
+
     Timing computeTiming (const EngineParameters& parameters, const HostPosition& position) const noexcept;
     void resetForMode (TriggerMode mode) noexcept;
+    void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept;
+    void computeSyncGains (Chunk& chunk, const Timing& timing) noexcept;
+    void computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
+                                const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;
+    static void mixChunk (Chunk& chunk, const Output& output) noexcept;
+    void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
+    void writeTriggeredDisplay (const Chunk& chunk) noexcept;
 
     FadingGainTable table;
     DisplayCapture& display;

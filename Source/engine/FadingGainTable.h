@@ -2,6 +2,8 @@
 
 #include "GainTable.h"
 
+#include <algorithm>
+
 /** Quintic smooth step 6t^5 - 15t^4 + 10t^3 on t clamped to 0..1. */
 float smoothStep (double t) noexcept;
 
@@ -19,19 +21,45 @@ public:
     void takeNewTable() noexcept;
 
     /** Once per sample: the blend factor for this sample; advances the fade. */
-    float nextBlend() noexcept;
+    float nextBlend() noexcept
+    {
+        // Past the fade the step is exactly 1: skip the polynomial on the common path.
+        if (fadePosition >= fadeLength)
+            return 1.0f;
+
+        return smoothStep ((double) fadePosition++ / (double) fadeLength);
+    }
 
     /** The curve level at a position in 0..1, read with a blend factor from nextBlend(). */
-    float levelAt (double position, float blend) const noexcept;
+    float levelAt (double position, float blend) const noexcept
+    {
+        const auto x = std::clamp (position * 4096.0, 0.0, 4096.0);
+        const auto i = (std::size_t) std::min ((int) x, 4095);
+        const auto f = (float) (x - (double) i);
+
+        // Once a fade has ended the blend is always 1 and the blended table is kept whole, so one read does.
+        if (settled)
+            return fadeFromTable[i] + (fadeFromTable[i + 1] - fadeFromTable[i]) * f;
+
+        const auto& to = source.current();
+        const auto lo = fadeFromTable[i] + (to[i] - fadeFromTable[i]) * blend;
+        const auto hi = fadeFromTable[i + 1] + (to[i + 1] - fadeFromTable[i + 1]) * blend;
+        return lo + (hi - lo) * f;
+    }
 
     int getAppliedVersion() const noexcept { return appliedTableVersion; }
 
 private:
+    /** Fills the fade's start table with the fully blended levels, exactly as levelAt() computes them with a
+        blend of 1. */
+    void settle() noexcept;
+
     GainTable& source;
     GainTable::Table fadeFromTable {};
     int appliedTableVersion = 0;
     int fadePosition = 0;
     int fadeLength = 1;
+    bool settled = false;
 };
 
 /** A blended table for one sample, handed to the parts that look curve levels up. */

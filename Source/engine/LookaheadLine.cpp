@@ -66,7 +66,7 @@ EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
     return frame.sampleIndex == index ? &frame : nullptr;
 }
 
-EngineFrame LookaheadLine::process (EngineFrame frame, bool trigger, bool alignToOnset, double inc, double periodMs,
+const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigger, bool alignToOnset, double inc, double periodMs,
                                     double endPosition, const GainTableView& levelAt) noexcept
 {
     // Without prepare() there is no ring to delay through.
@@ -75,12 +75,11 @@ EngineFrame LookaheadLine::process (EngineFrame frame, bool trigger, bool alignT
 
     const auto size = (int) frames.size();
 
-    frame.sampleIndex = sampleCount;
-    frame.onset = frame.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
-    quietCount = frame.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
-
     auto& current = frames[(size_t) writeIndex];
     current = frame;
+    current.sampleIndex = sampleCount;
+    current.onset = frame.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
+    quietCount = frame.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
 
     if (active)
     {
@@ -163,9 +162,9 @@ EngineFrame LookaheadLine::process (EngineFrame frame, bool trigger, bool alignT
         curvePosition = std::min ((double) (n + 1) * increment, endPosition);
     }
 
-    const auto exitSlot = ((writeIndex - delay) % size + size) % size;
-    const auto out = frames[(size_t) exitSlot];
+    // The ring holds one frame more than the longest delay it is given, so one wrap each way does.
+    const auto exitSlot = writeIndex >= delay ? writeIndex - delay : writeIndex - delay + size;
     ++sampleCount;
-    writeIndex = (writeIndex + 1) % size;
-    return out;
+    writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
+    return frames[(size_t) exitSlot];
 }

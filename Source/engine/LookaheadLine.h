@@ -17,8 +17,8 @@ public:
 
     void reset (int newDelay) noexcept;
 
-    /** One sample in, the frame that leaves the line out. */
-    EngineFrame process (EngineFrame frame, bool trigger, bool alignToOnset, double increment, double periodMs,
+    /** One sample in, the frame that leaves the line out (valid until the next call). */
+    const EngineFrame& process (const EngineFrame& frame, bool trigger, bool alignToOnset, double increment, double periodMs,
                          double endPosition, const GainTableView& levelAt) noexcept;
 
     static int audioDelayFor (double sampleRate) noexcept;
