@@ -1,4 +1,6 @@
+#include "MemoryFigures.h"
 #include "RatioReporter.h"
+#include "support/BareXServer.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -11,8 +13,10 @@ int main (int argc, char** argv)
         return 1;
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    BareXServer::ignoreXErrors();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
+    printMemoryFigures();
     benchmark::Shutdown();
     return 0;
 }

@@ -85,6 +85,34 @@ namespace
         state.SetItemsProcessed (state.iterations() * kBlock);
     }
 
+    /** The display capture's share of the SYNC engine: the same writes for the same positions, without the audio. */
+    void displayCapture (benchmark::State& state)
+    {
+        DisplayCapture display;
+        const auto increment = 1.0 / 24000.0;
+        double phase = 0.0;
+
+        for (auto _ : state)
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const auto level = (float) (i & 63) * 0.01f;
+                const auto next = phase + increment;
+
+                if (next >= 1.0)
+                    display.startDisplayCycle (500.0);
+
+                phase = next - std::floor (next);
+                display.pushInputHistory (level);
+                display.writeDisplayBin (phase, level, 0.5f * level, 0.0f);
+            }
+
+            benchmark::DoNotOptimize (display.inputPeaks[0]);
+        }
+
+        state.SetItemsProcessed (state.iterations() * kBlock);
+    }
+
     /** The least any ducker must do: a stereo buffer times a gain read from a 4097-entry table. */
     void baselineKernel (benchmark::State& state, bool withSplits)
     {
@@ -150,4 +178,6 @@ BENCHMARK_CAPTURE (runEngine, syncBand, TriggerMode::Sync, true)->Name ("Engine/
 BENCHMARK_CAPTURE (runEngine, audio, TriggerMode::Audio, false)->Name ("Engine/AudioKicks");
 BENCHMARK_CAPTURE (runEngine, audioBand, TriggerMode::Audio, true)->Name ("Engine/AudioKicksBandOnly");
 BENCHMARK_CAPTURE (runEngine, note, TriggerMode::Note, false)->Name ("Engine/NoteNotes");
+BENCHMARK_CAPTURE (runEngine, syncEngine, TriggerMode::Sync, false)->Name ("Display/BaselineEngineSync");
+BENCHMARK (displayCapture)->Name ("Display/CaptureWritesSync");
 BENCHMARK_CAPTURE (runEngine, noteBand, TriggerMode::Note, true)->Name ("Engine/NoteNotesBandOnly");
