@@ -1,4 +1,5 @@
 #include "StateChunks.h"
+#include "TestCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,6 @@ namespace
     bool floatsEqual (float a, float b)
     {
         return std::equal_to<float>() (a, b);
-    }
-
-    bool snapshotsEqual (const BankSnapshot& a, const BankSnapshot& b)
-    {
-        if (a.presetIndex != b.presetIndex || ! curvesEqual (a.activeCurve, b.activeCurve))
-            return false;
-
-        for (size_t i = 0; i < a.curves.size(); ++i)
-            if (! curvesEqual (a.curves[i], b.curves[i]))
-                return false;
-
-        return true;
     }
 
     class PluginStateTest : public testing::Test

@@ -1,20 +1,5 @@
 #include "CurveViewFixture.h"
 
-namespace
-{
-    bool sameBank (const BankSnapshot& a, const BankSnapshot& b)
-    {
-        if (a.presetIndex != b.presetIndex || ! curvesEqual (a.activeCurve, b.activeCurve))
-            return false;
-
-        for (size_t i = 0; i < a.curves.size(); ++i)
-            if (! curvesEqual (a.curves[i], b.curves[i]))
-                return false;
-
-        return true;
-    }
-}
-
 using CurveEditorPoints = CurveViewTest;
 
 TEST_F (CurveEditorPoints, PressWithoutMovementRecordsTheUnchangedBankOnce)
@@ -24,11 +9,11 @@ TEST_F (CurveEditorPoints, PressWithoutMovementRecordsTheUnchangedBankOnce)
     window.click (pointOnScreen (1));
 
     ASSERT_EQ (history().getNumUndoSteps(), 1u);
-    EXPECT_TRUE (sameBank (window.bank().getBankSnapshot(), before));
+    EXPECT_TRUE (snapshotsEqual (window.bank().getBankSnapshot(), before));
 
     // Undoing restores the recorded snapshot, which must be the state at the press.
     history().undo();
-    EXPECT_TRUE (sameBank (window.bank().getBankSnapshot(), before));
+    EXPECT_TRUE (snapshotsEqual (window.bank().getBankSnapshot(), before));
 }
 
 TEST_F (CurveEditorPoints, OneDragIsOneUndoStep)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ViewTestSupport.h"
+#include "curves/TestCurves.h"
 #include "views/CurveEditor.h"
-
-#include <initializer_list>
 
 /** The curve view at its standard size over a known curve: (0, 0.8), (0.25, 0.2), (0.5, 0.2), (0.75, 0.6),
     (1, 0.8), linked. Segment 0 falls, segment 1 is flat, segment 2 rises. */
@@ -12,17 +11,6 @@ class CurveViewTest : public ::testing::Test
 protected:
     static constexpr int kWidth = 554;
     static constexpr int kHeight = 210;
-
-    static Curve makeCurve (std::initializer_list<CurvePoint> points, bool linked = true)
-    {
-        auto curve = makeDefaultCurve();
-
-        for (const auto& point : points)
-            curve.points[(size_t) curve.count++] = point;
-
-        curve.linked = linked;
-        return curve;
-    }
 
     static Curve standardCurve()
     {
