@@ -134,7 +134,7 @@ TEST (PluginStateLayout, WrittenXmlFollowsTheLayoutAttributeByAttribute)
 {
     MarluneProcessor processor;
     auto& bank = processor.getPresetBank();
-    bank.setCurve (curveOf ({ { 0.0f, 0.12f, 0.0f }, { 0.4f, 0.5f, -1.25f }, { 1.0f, 0.12f, 0.0f } }, false), 3);
+    bank.setCurve (makeCurve ({ { 0.0f, 0.12f, 0.0f }, { 0.4f, 0.5f, -1.25f }, { 1.0f, 0.12f, 0.0f } }, false), 3);
     processor.setEditorWidth (1000);
 
     const auto xml = savedXml (processor);
@@ -452,7 +452,7 @@ TEST_F (PluginStateTest, OnlyTheFirstCurveAndBankCountAndNoStaleCopyIsSavedAgain
     EXPECT_TRUE (curvesEqual (bank.getActiveCurve(), storedCurve()));
 
     // The next edit must be what a later restore brings back.
-    const auto edited = curveOf ({ { 0.0f, 0.5f }, { 0.7f, 0.05f }, { 1.0f, 0.5f } });
+    const auto edited = makeCurve ({ { 0.0f, 0.5f }, { 0.7f, 0.05f }, { 1.0f, 0.5f } });
     bank.setCurve (edited, PresetBank::kCurrentPreset);
 
     const auto saved = savedState (processor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestCurves.h"
 #include "engine/MarluneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,16 +52,6 @@ namespace StateChunks
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
     }
 
-    inline Curve curveOf (std::initializer_list<CurvePoint> points, bool linked = true)
-    {
-        auto curve = makeDefaultCurve();
-
-        for (const auto& p : points)
-            curve.points[(size_t) curve.count++] = p;
-
-        curve.linked = linked;
-        return curve;
-    }
 
     inline juce::String point (const char* x, const char* y, const char* bend = nullptr)
     {
@@ -81,7 +72,7 @@ namespace StateChunks
 
     inline Curve storedCurve()
     {
-        return curveOf ({ { 0.0f, 0.2f, 0.0f }, { 0.3f, 0.6f, 1.0f }, { 1.0f, 0.2f, 0.0f } });
+        return makeCurve ({ { 0.0f, 0.2f, 0.0f }, { 0.3f, 0.6f, 1.0f }, { 1.0f, 0.2f, 0.0f } });
     }
 
     /** A flat curve whose level tells the slot apart: 0.1 + 0.05 × index. */
@@ -94,7 +85,7 @@ namespace StateChunks
     inline Curve slotCurve (int index)
     {
         const auto level = (float) (0.1 + 0.05 * index);
-        return curveOf ({ { 0.0f, level }, { 1.0f, level } });
+        return makeCurve ({ { 0.0f, level }, { 1.0f, level } });
     }
 
     inline juce::String shape (int index, const juce::String& points)
@@ -161,8 +152,8 @@ namespace StateChunks
     inline void moveAwayFromDefaults (MarluneProcessor& processor)
     {
         auto& bank = processor.getPresetBank();
-        bank.setCurve (curveOf ({ { 0.0f, 0.4f }, { 0.5f, 0.1f, -2.0f }, { 1.0f, 0.8f } }), 2);
-        bank.setCurve (curveOf ({ { 0.0f, 0.7f }, { 1.0f, 0.3f } }, false), 9);
+        bank.setCurve (makeCurve ({ { 0.0f, 0.4f }, { 0.5f, 0.1f, -2.0f }, { 1.0f, 0.8f } }), 2);
+        bank.setCurve (makeCurve ({ { 0.0f, 0.7f }, { 1.0f, 0.3f } }, false), 9);
 
         for (auto* parameter : processor.getParameters().processor.getParameters())
             parameter->setValueNotifyingHost (0.73f);

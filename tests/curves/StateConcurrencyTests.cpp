@@ -121,7 +121,7 @@ TEST (ConcurrencyState, SaveAndRestoreWhileAudioRunsAndCurvesAreEdited)
     for (int edit = 0; edit < kMaxEdits && ! stateDone.load(); ++edit)
     {
         const auto level = (float) (edit % 100) / 100.0f;
-        bank.setCurve (curveOf ({ { 0.0f, level }, { 0.5f, 1.0f - level }, { 1.0f, level } }), PresetBank::kCurrentPreset);
+        bank.setCurve (makeCurve ({ { 0.0f, level }, { 0.5f, 1.0f - level }, { 1.0f, level } }), PresetBank::kCurrentPreset);
 
         if (edit % 7 == 0)
             bank.selectPreset (edit % kNumPresets);
