@@ -135,21 +135,19 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
 
 void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept
 {
-    // Each channel has its own filters, so a channel at a time gives the same samples as an instant at a time.
-    for (int c = 0; c < output.numChannels; ++c)
+    // The channels' filters are independent: taking both channels of an instant in turn lets the processor
+    // overlap their recursions.
+    for (int i = 0; i < chunk.length; ++i)
     {
-        const auto* in = output.channels[c] + chunk.start;
-        auto& dry = chunk.dry[(size_t) c];
-        auto& band = chunk.bandPart[(size_t) c];
-        auto& rest = chunk.restPart[(size_t) c];
+        const auto k = (size_t) i;
 
-        for (int i = 0; i < chunk.length; ++i)
+        for (int c = 0; c < output.numChannels; ++c)
         {
-            const auto x = finiteOrZero (in[i]);
+            const auto x = finiteOrZero (output.channels[c][chunk.start + i]);
             const auto parts = bandSplitter.split (c, x);
-            dry[(size_t) i] = x;
-            band[(size_t) i] = parts.band;
-            rest[(size_t) i] = parts.rest;
+            chunk.dry[(size_t) c][k] = x;
+            chunk.bandPart[(size_t) c][k] = parts.band;
+            chunk.restPart[(size_t) c][k] = parts.rest;
         }
     }
 
