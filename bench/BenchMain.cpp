@@ -14,9 +14,10 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     BareXServer::ignoreXErrors();
+    // Memory first, so that the first instance measured really is the first in the process.
+    printMemoryFigures();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printMemoryFigures();
     benchmark::Shutdown();
     return 0;
 }

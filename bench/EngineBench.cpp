@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -85,26 +86,34 @@ namespace
         state.SetItemsProcessed (state.iterations() * kBlock);
     }
 
-    /** The display capture's share of the SYNC engine: the same writes for the same positions, without the audio. */
+    /** The display capture's share of the SYNC engine: the same writes for the same positions (one beat at
+        120 BPM), without the audio. The positions and levels are worked out beforehand, as the engine has them. */
     void displayCapture (benchmark::State& state)
     {
+        constexpr int kPeriod = 24000;
+        std::vector<double> positions ((size_t) kPeriod);
+        std::vector<float> levels ((size_t) kPeriod);
+
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            positions[i] = (double) i / (double) kPeriod;
+            levels[i] = (float) (i & 63) * 0.01f;
+        }
+
         DisplayCapture display;
-        const auto increment = 1.0 / 24000.0;
-        double phase = 0.0;
+        size_t next = 0;
 
         for (auto _ : state)
         {
             for (int i = 0; i < kBlock; ++i)
             {
-                const auto level = (float) (i & 63) * 0.01f;
-                const auto next = phase + increment;
-
-                if (next >= 1.0)
+                if (next == 0)
                     display.startDisplayCycle (500.0);
 
-                phase = next - std::floor (next);
+                const auto level = levels[next];
                 display.pushInputHistory (level);
-                display.writeDisplayBin (phase, level, 0.5f * level, 0.0f);
+                display.writeDisplayBin (positions[next], level, 0.5f * level, 0.0f);
+                next = next + 1 < positions.size() ? next + 1 : 0;
             }
 
             benchmark::DoNotOptimize (display.inputPeaks[0]);

@@ -1,5 +1,5 @@
 #pragma once
 
 /** Measures the memory one processor and its open editor add to the process and prints them with their
-    limits, after the timing table. */
+    limits. */
 void printMemoryFigures();
