@@ -266,10 +266,7 @@ namespace
     }
 }
 
-// Disabled: under parallel load the test host itself (the framework's X11 embedding, XEmbedComponent) sometimes
-// runs a queued callback after its embedding was destroyed and crashes; the plug-in is not involved. Run it alone
-// with --gtest_also_run_disabled_tests.
-TEST (ConformanceStateThreads, DISABLED_StatesSetWhileAudioRunsTheEditorIsOpenAndAnotherThreadSavesStayWhole)
+TEST (ConformanceStateThreads, StatesSetWhileAudioRunsTheEditorIsOpenAndAnotherThreadSavesStayWhole)
 {
     constexpr int kRounds = 15;
 

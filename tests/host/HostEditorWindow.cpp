@@ -11,6 +11,10 @@ namespace
     constexpr int kAfterOpeningMs = 100;
     constexpr int kAfterResizingMs = 100;
     constexpr int kAfterClosingMs = 50;
+
+    // A bound for the queue to reach a callback posted now, which is far more than a loaded machine needs.
+    constexpr int kQueueRounds = 1000;
+    constexpr int kQueueRoundMs = 5;
 }
 
 HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
@@ -29,11 +33,15 @@ HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
 
 HostEditorWindow::~HostEditorWindow()
 {
-    // The framework's X11 embedding queues callbacks that point at itself: let them run while it still exists.
-    if (window != nullptr)
-        window->setVisible (false);
+    // The framework's X11 embedding answers every configure event of the plug-in's window with a queued callback
+    // that holds a raw pointer to the embedding, and the plug-in may still be resizing its window to a restored
+    // state. Detaching the plug-in's window first means no further callbacks get queued; running the queue up to
+    // a callback posted after that lets the earlier ones run while the embedding still exists. The window is not
+    // hidden first: a visibility change makes the framework's hosting hand the plug-in its size again.
+    if (auto* embedding = getEmbedding())
+        embedding->removeClient();
 
-    runMessageLoop (kAfterClosingMs);
+    runQueuedCallbacks();
 
     if (window != nullptr)
         window->clearContentComponent();
@@ -88,15 +96,35 @@ void HostEditorWindow::runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-std::optional<PluginWindowProbe::Size> HostEditorWindow::pluginWindowSize() const
+void HostEditorWindow::runQueuedCallbacks()
+{
+    // The message queue is first in, first out: once this callback has run, so has everything posted before it.
+    auto reached = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+
+    for (int round = 0; round < kQueueRounds && ! *reached; ++round)
+        runMessageLoop (kQueueRoundMs);
+
+    jassert (*reached);
+}
+
+juce::XEmbedComponent* HostEditorWindow::getEmbedding() const
 {
     if (editor == nullptr)
-        return std::nullopt;
+        return nullptr;
 
     // The host embeds the plug-in's view through an XEmbed component that fills its editor.
     for (auto* child : editor->getChildren())
         if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-            return PluginWindowProbe::childWindowSize (embedding->getHostWindowID());
+            return embedding;
+
+    return nullptr;
+}
+
+std::optional<PluginWindowProbe::Size> HostEditorWindow::pluginWindowSize() const
+{
+    if (auto* embedding = getEmbedding())
+        return PluginWindowProbe::childWindowSize (embedding->getHostWindowID());
 
     return std::nullopt;
 }

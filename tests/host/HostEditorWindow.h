@@ -33,7 +33,10 @@ public:
     static void runMessageLoop (int milliseconds);
 
 private:
+    juce::XEmbedComponent* getEmbedding() const;
     std::optional<PluginWindowProbe::Size> pluginWindowSize() const;
+
+    static void runQueuedCallbacks();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
