@@ -1,5 +1,6 @@
 #include "RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void RatioReporter::ReportRuns (const std::vector<Run>& runs)
@@ -7,8 +8,19 @@ void RatioReporter::ReportRuns (const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns (runs);
 
     for (const auto& run : runs)
-        if (! run.error_occurred && run.run_type == Run::RT_Iteration)
-            figures.push_back ({ run.benchmark_name(), run.GetAdjustedCPUTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit) });
+    {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            continue;
+
+        const auto name = run.benchmark_name();
+        const auto nanoseconds = run.GetAdjustedCPUTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit);
+        const auto known = std::find_if (figures.begin(), figures.end(), [&] (const Figure& f) { return f.name == name; });
+
+        if (known == figures.end())
+            figures.push_back ({ name, nanoseconds });
+        else
+            known->nanoseconds = std::min (known->nanoseconds, nanoseconds);
+    }
 }
 
 void RatioReporter::Finalize()

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-/** Prints the usual console table, then every figure (CPU time, steadier than wall time on a busy machine) as a ratio to its group's baseline measured in the same
-    run. A benchmark named "Group/Baseline..." is a baseline for the benchmarks of "Group/"; the first one listed
-    is the group's reference, and every other baseline also gets its own column. */
+/** Prints the usual console table, then every figure (CPU time, steadier than wall time on a busy machine) as a
+    ratio to its group's baselines measured in the same run. A benchmark named "Group/Baseline..." is a baseline
+    for the benchmarks of "Group/", each with its own column. With repetitions each figure is its fastest run:
+    other load on the machine only ever adds time. */
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
