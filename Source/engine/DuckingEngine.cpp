@@ -154,6 +154,10 @@ void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::
     chunk.sidechainLevel.fill (0.0f);
     const auto sidechainEnd = juce::jmin (chunk.length, sidechain.getNumSamples() - chunk.start);
 
+    // A sidechain shorter than the block leaves the rest of the block silent.
+    if (sidechainEnd <= 0)
+        return;
+
     for (int c = 0; c < sidechain.getNumChannels(); ++c)
     {
         const auto* in = sidechain.getReadPointer (c) + chunk.start;
