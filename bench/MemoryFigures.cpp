@@ -1,28 +1,15 @@
 #include "MemoryFigures.h"
 
 #include "editor/EditorLayout.h"
+#include "editor/MessagePump.h"
 #include "engine/MarluneProcessor.h"
 #include "support/MemoryUsage.h"
 
 #include <cstdio>
 #include <memory>
 
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runMessageLoop (int milliseconds)
-    {
-        const auto until = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-        while (juce::Time::getMillisecondCounterHiRes() < until)
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
     void printFigure (const char* name, const MemoryUsage& usage, double limitMiB)
     {
         constexpr auto mebibyte = 1024.0 * 1024.0;
@@ -64,7 +51,7 @@ namespace
         for (int tick = 0; tick < 30; ++tick)
         {
             processSomeBlocks (*processor);
-            runMessageLoop (33);
+            pumpMessagesFor (33);
             editor->getPeer()->performAnyPendingRepaintsNow();
         }
 

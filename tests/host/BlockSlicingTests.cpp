@@ -1,3 +1,4 @@
+#include "ConformanceSupport.h"
 #include "HostedMarlune.h"
 #include "TestSignals.h"
 
@@ -54,18 +55,6 @@ namespace
         return hosted.process (input, notes, blockPattern);
     }
 
-    int countUnusableSamples (const juce::AudioBuffer<float>& buffer)
-    {
-        auto count = 0;
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (const auto kind = std::fpclassify (buffer.getSample (channel, i)); kind != FP_NORMAL && kind != FP_ZERO)
-                    ++count;
-
-        return count;
-    }
-
     class BlockSlicing : public testing::TestWithParam<SlicingCase>
     {
     };
@@ -84,7 +73,7 @@ TEST_P (BlockSlicing, IrregularAndSingleSampleBlocksGiveTheSameOutput)
     ASSERT_LT (lowest, 0.5f) << "the run must duck for the comparison to mean anything";
 
     for (const auto* output : { &regular, &irregular, &singles })
-        EXPECT_EQ (countUnusableSamples (*output), 0) << "NaN, infinite or denormal output";
+        EXPECT_EQ (Conformance::countUnusableSamples (*output), 0) << "NaN, infinite or denormal output";
 
     EXPECT_LT (TestSignals::maxDifferenceFromDelayed (irregular, regular, 0), 1.0e-5f);
     EXPECT_LT (TestSignals::maxDifferenceFromDelayed (singles, regular, 0), 1.0e-5f);
