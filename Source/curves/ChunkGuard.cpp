@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -284,6 +285,11 @@ namespace
             std::array<bool, 3> savedAnyway {};
             auto counted = 0;
 
+            // An attribute named twice is not well-formed, and the framework would keep one copy in its XML and
+            // the other in the state tree, so what was restored and what is saved again would differ.
+            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 3> names;
+            size_t numNames = 0;
+
             for (;;)
             {
                 const auto spaced = skipSpace();
@@ -307,6 +313,13 @@ namespace
 
                 if (! takeFirstAppearance (attribute, savedAnyway) && ++counted > ChunkGuard::kMaxAttributes)
                     return false;
+
+                const auto namesEnd = names.begin() + (std::ptrdiff_t) numNames;
+
+                if (std::find (names.begin(), namesEnd, attribute) != namesEnd)
+                    return false;
+
+                names[numNames++] = attribute;
 
                 skipSpace();
 
