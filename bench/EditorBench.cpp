@@ -1,6 +1,6 @@
 #include "editor/EditorLayout.h"
 #include "editor/MarluneEditor.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "engine/BandSplitter.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 #include "BenchPlayHead.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/MessagePump.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 #include "support/MemoryUsage.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "engine/DisplayReader.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 #include "views/CurveEditor.h"
 #include "views/FrequencyRange.h"
 

@@ -1,6 +1,6 @@
 #include "ControlSetup.h"
 
-#include "Palette.h"
+#include "../look/Palette.h"
 
 namespace ControlSetup
 {

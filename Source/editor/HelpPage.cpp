@@ -1,7 +1,7 @@
 #include "HelpPage.h"
 
+#include "../look/Palette.h"
 #include "EditorTexts.h"
-#include "Palette.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "HelpView.h"
 
-#include "DrawingHelpers.h"
-#include "Palette.h"
+#include "../look/DrawingHelpers.h"
+#include "../look/Palette.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "MarluneEditor.h"
 
-#include "BrandBlock.h"
-#include "DrawingHelpers.h"
+#include "../look/BrandBlock.h"
+#include "../look/DrawingHelpers.h"
+#include "../look/Palette.h"
 #include "EditorLayout.h"
 #include "EditorTexts.h"
-#include "Palette.h"
 
 MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../engine/MarluneProcessor.h"
+#include "../look/MarluneLook.h"
+#include "../look/PresetButton.h"
+#include "../plugin/MarluneProcessor.h"
 #include "../views/CurveEditor.h"
 #include "../views/DuckLogo.h"
 #include "../views/FrequencyRange.h"
-#include "MarluneLook.h"
-#include "PresetButton.h"
 
 #include <array>
 #include <memory>

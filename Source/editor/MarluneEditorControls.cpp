@@ -1,9 +1,9 @@
 #include "MarluneEditor.h"
 
+#include "../look/Palette.h"
 #include "ControlSetup.h"
 #include "EditorTexts.h"
 #include "HelpView.h"
-#include "Palette.h"
 
 void MarluneEditor::setUpControls()
 {

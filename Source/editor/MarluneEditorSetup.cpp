@@ -1,6 +1,6 @@
 #include "MarluneEditor.h"
 
-#include "../curves/SetupFiles.h"
+#include "../plugin/SetupFiles.h"
 
 void MarluneEditor::launchSetupChooser (bool isSave)
 {

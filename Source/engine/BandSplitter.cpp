@@ -67,3 +67,11 @@ BandSplitter::Parts BandSplitter::split (int channel, float x) noexcept
     const auto lowAligned = phaseAlignFilters[c].processSample (0, lowPart);
     return { midPart, lowAligned + topPart };
 }
+
+void BandSplitter::resetChannel (int channel) noexcept
+{
+    const auto c = (size_t) channel;
+    lowSplitFilters[c].reset();
+    highSplitFilters[c].reset();
+    phaseAlignFilters[c].reset();
+}

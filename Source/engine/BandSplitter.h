@@ -28,6 +28,9 @@ public:
 
     Parts split (int channel, float x) noexcept;
 
+    /** Clears one channel's filter state, keeping its tuning: the way out after its state overflowed. */
+    void resetChannel (int channel) noexcept;
+
     float nextMix() noexcept { return bandMixSmoother.getNextValue(); }
 
     float getLowEdge() const noexcept { return smoothedLowEdge; }

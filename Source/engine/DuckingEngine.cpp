@@ -151,6 +151,10 @@ void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::
         }
     }
 
+    for (int c = 0; c < output.numChannels; ++c)
+        if (! partsAreFinite (chunk, c))
+            recoverOverflowedChannel (chunk, c);
+
     chunk.sidechainLevel.fill (0.0f);
     const auto sidechainEnd = juce::jmin (chunk.length, sidechain.getNumSamples() - chunk.start);
 
@@ -166,6 +170,29 @@ void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::
             if (std::isfinite (in[i]))
                 chunk.sidechainLevel[(size_t) i] = juce::jmax (chunk.sidechainLevel[(size_t) i], std::abs (in[i]));
     }
+}
+
+bool DuckingEngine::partsAreFinite (const Chunk& chunk, int channel) noexcept
+{
+    const auto& band = chunk.bandPart[(size_t) channel];
+    const auto& rest = chunk.restPart[(size_t) channel];
+    // A finite value times zero is zero, anything else gives NaN, which then stays in the sum.
+    auto probe = 0.0f;
+
+    for (size_t i = 0; i < (size_t) chunk.length; ++i)
+        probe += band[i] * 0.0f + rest[i] * 0.0f;
+
+    return juce::exactlyEqual (probe, 0.0f);
+}
+
+void DuckingEngine::recoverOverflowedChannel (Chunk& chunk, int channel) noexcept
+{
+    // Input near the float limit can overflow the filters' state; from inf or NaN they would never return, and
+    // even with BAND ONLY off the mix would turn NaN. Start them afresh and let this chunk pass as the rest.
+    bandSplitter.resetChannel (channel);
+    const auto c = (size_t) channel;
+    std::fill_n (chunk.bandPart[c].begin(), chunk.length, 0.0f);
+    std::copy_n (chunk.dry[c].begin(), chunk.length, chunk.restPart[c].begin());
 }
 
 void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexcept

@@ -5,7 +5,7 @@
 #include "FadingGainTable.h"
 #include "LookaheadLine.h"
 #include "OnsetDetector.h"
-#include "ParameterLayout.h"
+#include "TriggerMode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -99,6 +99,8 @@ private:
     Timing computeTiming (const EngineParameters& parameters, const HostPosition& position) const noexcept;
     void resetForMode (TriggerMode mode) noexcept;
     void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept;
+    static bool partsAreFinite (const Chunk& chunk, int channel) noexcept;
+    void recoverOverflowedChannel (Chunk& chunk, int channel) noexcept;
     void computeSyncGains (Chunk& chunk, const Timing& timing) noexcept;
     void computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
                                 const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;

@@ -1,9 +1,9 @@
 #include "CurveEditor.h"
 
-#include "../editor/DrawingHelpers.h"
-#include "../editor/Palette.h"
 #include "../engine/DisplayReader.h"
-#include "../engine/MarluneProcessor.h"
+#include "../look/DrawingHelpers.h"
+#include "../look/Palette.h"
+#include "../plugin/MarluneProcessor.h"
 #include "CurveEdits.h"
 
 namespace
@@ -128,8 +128,9 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // The snapshot is taken at the press, so a click without movement is one undo step too.
-    if (index >= 0)
+    // The snapshot is taken at the press, so a click without movement is one undo step too. Only the left button
+    // drags points; a middle press does nothing.
+    if (index >= 0 && e.mods.isLeftButtonDown())
     {
         history.pushUndo();
         dragPointIndex = index;

@@ -119,5 +119,12 @@ CurveViewGeometry::TimeLabel CurveViewGeometry::getTimeLabel (int index, float c
 
 juce::String CurveViewGeometry::formatMilliseconds (double value)
 {
-    return juce::String (value);
+    // Whole milliseconds fit every label at every rate and tempo; short periods keep one decimal.
+    if (! (std::abs (value) < 1.0e15))
+        return juce::String (value);
+
+    if (std::abs (value) >= 9.95 || juce::exactlyEqual (value, 0.0))
+        return juce::String ((juce::int64) std::llround (value));
+
+    return juce::String (value, 1);
 }

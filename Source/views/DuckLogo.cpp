@@ -1,6 +1,6 @@
 #include "DuckLogo.h"
 
-#include "../editor/Palette.h"
+#include "../look/Palette.h"
 
 #include <cmath>
 

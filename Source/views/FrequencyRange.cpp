@@ -1,8 +1,8 @@
 #include "FrequencyRange.h"
 
-#include "../editor/DrawingHelpers.h"
-#include "../editor/Palette.h"
-#include "../engine/MarluneProcessor.h"
+#include "../look/DrawingHelpers.h"
+#include "../look/Palette.h"
+#include "../plugin/MarluneProcessor.h"
 #include "FrequencyScale.h"
 
 namespace
@@ -35,6 +35,13 @@ FrequencyRange::FrequencyRange (MarluneProcessor& processorToUse)
     highAttachment.sendInitialUpdate();
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     setTitle ("Ducked frequency range");
+}
+
+FrequencyRange::~FrequencyRange()
+{
+    // A window closed in the middle of an edge drag still closes the host gesture it opened.
+    if (auto* attachment = getDragAttachment())
+        attachment->endGesture();
 }
 
 juce::ParameterAttachment* FrequencyRange::getDragAttachment() noexcept

@@ -12,6 +12,7 @@ class FrequencyRange : public juce::Component
 {
 public:
     explicit FrequencyRange (MarluneProcessor& processor);
+    ~FrequencyRange() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

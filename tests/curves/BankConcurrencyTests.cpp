@@ -1,7 +1,7 @@
 #include "FlatLevelChanges.h"
 #include "LevelWalk.h"
 
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "TestCurves.h"
+#include "support/TestCurves.h"
 
 #include "curves/EditHistory.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TestCurves.h"
+#include "support/TestCurves.h"
 
 #include "curves/FactoryShapes.h"
 

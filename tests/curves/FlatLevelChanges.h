@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestCurves.h"
+#include "support/TestCurves.h"
 
 #include "curves/PresetBank.h"
 

@@ -1,6 +1,6 @@
-#include "TestCurves.h"
+#include "support/TestCurves.h"
 
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EditorRender.h"
 
-#include "editor/KnobArt.h"
-#include "editor/Palette.h"
+#include "look/KnobArt.h"
+#include "look/Palette.h"
 
 namespace
 {

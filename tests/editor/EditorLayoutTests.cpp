@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "editor/EditorLayout.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/MarluneEditor.h"
-#include "editor/PresetButton.h"
-#include "engine/MarluneProcessor.h"
+#include "look/PresetButton.h"
+#include "plugin/MarluneProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,12 @@ public:
         send ((from + to) / 2.0f, pressed);
         send (to, pressed);
         send (to, {});
+    }
+
+    /** A left-button drag between two design points, through the window at its current scale. */
+    void drag (juce::Point<float> designFrom, juce::Point<float> designTo)
+    {
+        dragInWindow (toWindow (designFrom), toWindow (designTo));
     }
 
     void clickCentreOf (juce::Component& child, juce::ModifierKeys modifiers = {})

@@ -1,6 +1,6 @@
 #include "EditorRender.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "MessagePump.h"
 
 #include "editor/HelpView.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "curves/TestCurves.h"
+#include "support/TestCurves.h"
 #include "engine/BandSplitter.h"
 #include "support/ProcessorHarness.h"
 
@@ -166,4 +166,41 @@ TEST (BandSplitter, BandOffOutputsExactlyDryTimesGain)
 
     for (size_t i = 2000; i < out[0].size(); ++i)
         ASSERT_EQ (out[0][i], input[0][i] * 0.5f) << i;
+}
+
+TEST (BandSplitter, InputNearTheFloatLimitKeepsTheOutputFiniteAndTheFiltersRecover)
+{
+    // Half a second of a 3 kHz sine at 3e38 overflows the filters' state; then a normal sine follows.
+    constexpr int kLoud = 22050;
+    auto input = sine (3000.0, 44100.0, 44100);
+    const auto loud = sine (3000.0, 44100.0, kLoud, 3.0e38f);
+
+    for (size_t c = 0; c < input.size(); ++c)
+        std::copy (loud[c].begin(), loud[c].end(), input[c].begin());
+
+    for (const auto bandOnly : { false, true })
+    {
+        ProcessorHarness host;
+        host.processor.getPresetBank().setCurve (makeFlatCurve (0.5f), PresetBank::kCurrentPreset);
+        host.setParameter (ParameterIds::band, bandOnly ? 1.0f : 0.0f);
+        host.processor.prepareToPlay (44100.0, 512);
+        const auto out = host.run (input);
+
+        for (const auto& channel : out)
+            for (size_t i = 0; i < channel.size(); ++i)
+                ASSERT_TRUE (std::isfinite (channel[i])) << "band only " << bandOnly << ", sample " << i;
+
+        if (bandOnly)
+        {
+            // 3 kHz lies above the band (80..350 Hz), so it passes at unity once the filters' ringing from the
+            // loud part has died away (it starts near 3e38, so that takes a few hundred milliseconds).
+            const auto from = (size_t) kLoud + 17640;
+            EXPECT_NEAR (toDb (rms (out[0], from, out[0].size()) / rms (input[0], from, out[0].size())), 0.0f, 0.1f);
+        }
+        else
+        {
+            for (size_t i = 2000; i < out[0].size(); ++i)
+                ASSERT_EQ (out[0][i], input[0][i] * 0.5f) << i;
+        }
+    }
 }

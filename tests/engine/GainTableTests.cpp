@@ -1,5 +1,5 @@
 #include "curves/FactoryShapes.h"
-#include "curves/TestCurves.h"
+#include "support/TestCurves.h"
 #include "engine/FadingGainTable.h"
 
 #include <juce_core/juce_core.h>

@@ -165,3 +165,34 @@ TEST (OnsetDetector, NonFiniteAndNegativeLevelsCountAsSilence)
     appendKick (signal, 10, 1.0f);
     EXPECT_EQ (triggers (detector, signal).size(), 1u);
 }
+
+TEST (OnsetDetector, KicksOverASustainedBassBedFireOnceEachAndTheBedNever)
+{
+    // A 60 Hz bass at -20 dBFS keeps the level above half the -18 dB threshold all the time, so after the first
+    // kick only the re-arm and rise rules can fire. Kicks at -3 dBFS every half second, on top of the bed.
+    constexpr int kSpacing = 24000;
+    constexpr int kKicks = 8;
+    const auto kickPeak = std::pow (10.0f, -3.0f / 20.0f);
+    std::vector<float> kicks;
+
+    for (int k = 0; k < kKicks; ++k)
+        appendKick (kicks, k == 0 ? kSpacing / 2 : kSpacing - 4800, kickPeak);
+
+    kicks.resize ((size_t) (kSpacing * (kKicks + 1)), 0.0f);
+    std::vector<float> level (kicks.size());
+
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i] = std::abs (0.1f * (float) std::sin (2.0 * 3.141592653589793 * 60.0 * (double) i / kRate) + kicks[i]);
+
+    auto detector = prepared (-18.0f);
+    const auto hits = triggers (detector, level);
+
+    ASSERT_EQ (hits.size(), (size_t) kKicks);
+
+    for (int k = 0; k < kKicks; ++k)
+    {
+        const auto start = kSpacing / 2 + k * kSpacing;
+        EXPECT_GE (hits[(size_t) k], start) << "kick " << k;
+        EXPECT_LT (hits[(size_t) k], start + 480) << "kick " << k << " fires within its first 10 ms";
+    }
+}

@@ -1,5 +1,5 @@
 #include "curves/FactoryShapes.h"
-#include "curves/TestCurves.h"
+#include "support/TestCurves.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "curves/StateChunks.h"
+#include "plugin/StateChunks.h"
 
 #include <juce_events/juce_events.h>
 

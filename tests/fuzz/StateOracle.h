@@ -1,7 +1,7 @@
 #pragma once
 
-#include "curves/PluginState.h"
-#include "curves/StateChunks.h"
+#include "plugin/StateChunks.h"
+#include "plugin/PluginState.h"
 
 #include <atomic>
 

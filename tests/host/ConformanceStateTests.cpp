@@ -113,16 +113,8 @@ namespace
 
     StartCase editedAudioCase()
     {
-        StateText::Settings s;
-        s.amount = 62.5f;
-        s.mode = 1.0f;
-        s.rate = 2.0f;
-        s.threshold = -31.0f;
-        s.editorWidth = 1111;
-        s.preset = 3;
-        s.editedIndex = 3;
-        s.edited = StateText::makeEditedCurve();
-        return { "AUDIO with preset 3 edited", s, true, false, 0x73746174 };
+        return { "AUDIO with preset 3 edited", StateText::editedPreset (3, 62.5f, 1.0f, 2.0f, -31.0f, 1111), true, false,
+                 0x73746174 };
     }
 
     StartCase customNoteCase()

@@ -58,15 +58,7 @@ namespace
 
     StateText::Settings editedSettings()
     {
-        StateText::Settings settings;
-        settings.amount = 75.0f;
-        settings.rate = 2.0f;
-        settings.threshold = -24.0f;
-        settings.editorWidth = 1000;
-        settings.preset = 3;
-        settings.editedIndex = 3;
-        settings.edited = StateText::makeEditedCurve();
-        return settings;
+        return StateText::editedPreset (3, 75.0f, 0.0f, 2.0f, -24.0f, 1000);
     }
 
     /** Lets any pending latency report reach the host. */
@@ -267,15 +259,7 @@ namespace
         would show it. */
     StateText::Settings otherSettings()
     {
-        StateText::Settings other;
-        other.amount = 10.0f;
-        other.mode = 1.0f;
-        other.threshold = -40.0f;
-        other.editorWidth = 1400;
-        other.preset = 7;
-        other.editedIndex = 7;
-        other.edited = StateText::makeEditedCurve();
-        return other;
+        return StateText::editedPreset (7, 10.0f, 1.0f, 1.0f, -40.0f, 1400);
     }
 
     class CorruptState : public testing::TestWithParam<size_t>

@@ -41,6 +41,21 @@ Curve StateText::makeEditedCurve()
     return curve;
 }
 
+StateText::Settings StateText::editedPreset (int preset, float amount, float mode, float rate, float threshold,
+                                            int editorWidth)
+{
+    Settings settings;
+    settings.amount = amount;
+    settings.mode = mode;
+    settings.rate = rate;
+    settings.threshold = threshold;
+    settings.editorWidth = editorWidth;
+    settings.preset = preset;
+    settings.editedIndex = preset;
+    settings.edited = makeEditedCurve();
+    return settings;
+}
+
 juce::String StateText::makeXml (const Settings& s)
 {
     const auto slotCurve = [&s] (int index) { return index == s.editedIndex ? s.edited : factoryShape (index); };

@@ -25,6 +25,9 @@ namespace StateText
     /** A recognisably edited curve: four points, one of them bent, start and end linked. */
     Curve makeEditedCurve();
 
+    /** Settings with `preset` selected and holding makeEditedCurve() instead of its factory shape. */
+    Settings editedPreset (int preset, float amount, float mode, float rate, float threshold, int editorWidth);
+
     juce::String makeXml (const Settings& settings);
 
     juce::MemoryBlock toChunk (const juce::String& xmlText);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "plugin/MarluneProcessor.h"
 #include "ScriptedPlayHead.h"
-#include "engine/MarluneProcessor.h"
 
 #include <functional>
 #include <memory>

@@ -34,6 +34,16 @@ TEST_F (CurveEditorPoints, OneDragIsOneUndoStep)
     EXPECT_TRUE (curvesEqual (active(), before));
 }
 
+TEST_F (CurveEditorPoints, TheMiddleButtonDragsNoPointAndRecordsNothing)
+{
+    const auto before = active();
+
+    window.drag (pointOnScreen (1), at (0.4f, 0.3f), middleButton());
+
+    EXPECT_EQ (history().getNumUndoSteps(), 0u);
+    EXPECT_TRUE (curvesEqual (active(), before));
+}
+
 TEST_F (CurveEditorPoints, InteriorDragStopsShortOfNeighboursAndClampsTheLevel)
 {
     struct Case

@@ -1,5 +1,5 @@
 #include "CurveViewFixture.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 #include <vector>
 
@@ -215,7 +215,7 @@ TEST_F (CurveEditorPainting, TimeLabelsSitUnderTheirTicksAndTheLastEndsAtTheEdge
     EXPECT_GT (textPixels, 10);
 }
 
-TEST_F (CurveEditorPainting, TimeLabelsUseShortestNumberFormatting)
+TEST_F (CurveEditorPainting, TimeLabelsShowWholeMillisecondsAndOneDecimalBelowTen)
 {
     struct Case
     {
@@ -226,14 +226,25 @@ TEST_F (CurveEditorPainting, TimeLabelsUseShortestNumberFormatting)
     const Case cases[] = {
         { 0.0, "0" },
         { 125.0, "125" },
-        { 121.95121765136719, "121.951" },
+        { 121.95121765136719, "122" },
+        { 166.66667175292969, "167" },
+        { 666.66668701171875, "667" },
         { 1125.0, "1125" },
-        { 166.66667175292969, "166.667" },
+        { 1234567.0, "1234567" },
         { 2.5, "2.5" },
-        { 123456.0, "123456" },
-        { 1234567.0, "1.23457e+06" },
+        { 9.94, "9.9" },
+        { 9.96, "10" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (CurveViewGeometry::formatMilliseconds (c.value), c.text) << c.value;
+
+    // At 1/2 triplet and 120 BPM every label fits its strip whole.
+    const juce::Font font { juce::FontOptions (8.5f) };
+
+    for (int l = 0; l <= 4; ++l)
+    {
+        const auto label = geometry().getTimeLabel (l, 666.6667f);
+        EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, label.text), (float) label.area.getWidth()) << label.text;
+    }
 }

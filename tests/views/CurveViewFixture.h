@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ViewTestSupport.h"
-#include "curves/TestCurves.h"
+#include "support/TestCurves.h"
 #include "views/CurveEditor.h"
 
 /** The curve view at its standard size over a known curve: (0, 0.8), (0.25, 0.2), (0.5, 0.2), (0.75, 0.6),

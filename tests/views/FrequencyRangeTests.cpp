@@ -1,5 +1,5 @@
 #include "ViewTestSupport.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "views/FrequencyRange.h"
 #include "views/FrequencyScale.h"
 
@@ -153,6 +153,28 @@ TEST_F (FrequencyRangeHandles, TheViewFollowsAutomation)
     GestureRecorder highGestures (parameter (ParameterIds::high));
     window.click ({ xOf (3000.0f) + 3.0f, 30.0f });
     EXPECT_EQ (highGestures.begins, 1);
+}
+
+TEST_F (FrequencyRangeHandles, ClosingTheWindowMidDragEndsTheHostGesture)
+{
+    for (const auto* id : { ParameterIds::low, ParameterIds::high })
+    {
+        SCOPED_TRACE (id);
+        window.view = std::make_unique<FrequencyRange> (window.processor());
+        window.view->setBounds (0, 0, kWidth, kHeight);
+        GestureRecorder gestures (parameter (id));
+        const auto edge = id == ParameterIds::low ? low() : high();
+
+        window.press ({ xOf (edge), 30.0f });
+        window.dragTo ({ xOf (edge) + 10.0f, 30.0f });
+        ASSERT_EQ (gestures.begins, 1);
+        EXPECT_EQ (gestures.ends, 0);
+
+        window.view.reset();
+        EXPECT_EQ (gestures.ends, 1);
+    }
+
+    window.view = std::make_unique<FrequencyRange> (window.processor());
 }
 
 using FrequencyRangeScale = FrequencyRangeTest;

@@ -89,7 +89,7 @@ public:
 private:
     void pressWithClicks (juce::Point<float> at, juce::ModifierKeys modifiers, int numClicks)
     {
-        const auto button = modifiers.isRightButtonDown() ? 0 : juce::ModifierKeys::leftButtonModifier;
+        const auto button = modifiers.isAnyMouseButtonDown() ? 0 : juce::ModifierKeys::leftButtonModifier;
         heldModifiers = modifiers.withFlags (button);
         pressPosition = at;
         clicks = numClicks;
@@ -145,3 +145,4 @@ private:
 
 inline juce::ModifierKeys shiftKey() { return juce::ModifierKeys (juce::ModifierKeys::shiftModifier); }
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
+inline juce::ModifierKeys middleButton() { return juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier); }

@@ -1,5 +1,5 @@
 #include "StateChunks.h"
-#include "curves/SetupFiles.h"
+#include "plugin/SetupFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The effective trigger mode: the `mode` choice, overridden by `noteTrigger`. */
-enum class TriggerMode
-{
-    Sync = 0,
-    Audio = 1,
-    Note = 2
-};
-
 namespace ParameterIds
 {
     inline constexpr const char* amount = "amount";

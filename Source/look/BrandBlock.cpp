@@ -6,6 +6,7 @@ namespace
     constexpr float kBlockLeft = 73.0f;
     constexpr float kBlockCentreY = 30.5f;
     constexpr float kLineGap = 3.0f;
+    constexpr float kLetterTracking = 1.0f;
 
     juce::Path textPath (const juce::Font& font, const juce::String& text, float x, float baseline)
     {
@@ -38,12 +39,15 @@ juce::Path makeWordmarkPath()
     juce::Path wordmark;
     auto advance = 0.0f;
 
+    // Each letter advances by its own width in whichever font is in use, so the word keeps even gaps.
     for (int i = 0; i < word.length(); ++i)
     {
         const auto even = i % 2 == 0;
-        const auto letter = textPath (font, word.substring (i, i + 1), advance, even ? 1.0f : 0.0f);
-        wordmark.addPath (letter, juce::AffineTransform::rotation (even ? -0.025f : 0.025f, advance + 9.0f, -10.0f));
-        advance += i == 4 ? 10.0f : 18.0f;
+        const auto text = word.substring (i, i + 1);
+        const auto width = juce::GlyphArrangement::getStringWidth (font, text);
+        const auto letter = textPath (font, text, advance, even ? 1.0f : 0.0f);
+        wordmark.addPath (letter, juce::AffineTransform::rotation (even ? -0.025f : 0.025f, advance + width * 0.5f, -10.0f));
+        advance += width + kLetterTracking;
     }
 
     return wordmark;

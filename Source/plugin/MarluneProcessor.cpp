@@ -1,7 +1,7 @@
 #include "MarluneProcessor.h"
 
-#include "../curves/PluginState.h"
 #include "../editor/MarluneEditor.h"
+#include "PluginState.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "StateChunks.h"
-#include "TestCurves.h"
+#include "support/TestCurves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditHistory.h"
+#include "../curves/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

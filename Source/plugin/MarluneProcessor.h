@@ -1,9 +1,9 @@
 #pragma once
 
 #include "../curves/PresetBank.h"
-#include "DisplayCapture.h"
-#include "DuckingEngine.h"
-#include "GainTable.h"
+#include "../engine/DisplayCapture.h"
+#include "../engine/DuckingEngine.h"
+#include "../engine/GainTable.h"
 #include "ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestCurves.h"
-#include "engine/MarluneProcessor.h"
+#include "plugin/MarluneProcessor.h"
+#include "support/TestCurves.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,10 +1,10 @@
-#include "editor/ChainArt.h"
-#include "editor/DrawingHelpers.h"
-#include "editor/KnobArt.h"
-#include "editor/MarluneLook.h"
-#include "editor/Palette.h"
-#include "editor/PresetButton.h"
-#include "editor/TileArt.h"
+#include "look/ChainArt.h"
+#include "look/DrawingHelpers.h"
+#include "look/KnobArt.h"
+#include "look/MarluneLook.h"
+#include "look/Palette.h"
+#include "look/PresetButton.h"
+#include "look/TileArt.h"
 
 #include "curves/FactoryShapes.h"
 

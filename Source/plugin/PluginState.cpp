@@ -1,7 +1,7 @@
 #include "PluginState.h"
 
-#include "../engine/ParameterLayout.h"
 #include "ChunkGuard.h"
+#include "ParameterLayout.h"
 
 #include <cmath>
 #include <limits>

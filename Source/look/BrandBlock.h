@@ -11,7 +11,7 @@ struct BrandBlock
 };
 
 /** "marlune" letter by letter in Trebuchet MS bold (or the framework's fallback), each letter tilted the other
-    way from its neighbour, before scaling. */
+    way from its neighbour and set after the last by its own width plus a fixed tracking, before scaling. */
 juce::Path makeWordmarkPath();
 
 BrandBlock makeBrandBlock();

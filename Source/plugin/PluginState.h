@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetBank.h"
+#include "../curves/PresetBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "StateChunks.h"
-#include "curves/ChunkGuard.h"
 #include "fuzz/StateOracle.h"
+#include "plugin/ChunkGuard.h"
 
 #include <gtest/gtest.h>
 
