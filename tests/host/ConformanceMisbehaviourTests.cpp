@@ -341,3 +341,40 @@ TEST (ConformanceMisbehaviour, NonFiniteInputOnEveryBusGivesFiniteOutput)
         EXPECT_LE (Conformance::peakOf (output), 1.0f);
     }
 }
+
+TEST (ConformanceMisbehaviour, InputNearTheFloatLimitGivesFiniteOutputInEveryMode)
+{
+    struct Case
+    {
+        const char* description;
+        float mode;
+        float noteTrigger;
+        float band;
+    };
+
+    // A 3 kHz sine at 3e38 is finite but overflows any filter state it passes through.
+    for (const auto& c : { Case { "SYNC", 0.0f, 0.0f, 0.0f }, Case { "SYNC, band only", 0.0f, 0.0f, 1.0f },
+                           Case { "AUDIO", 1.0f, 0.0f, 0.0f }, Case { "NOTE, band only", 0.0f, 1.0f, 1.0f } })
+    {
+        SCOPED_TRACE (c.description);
+
+        HostedMarlune hosted (kSampleRate, kBlockSize);
+        ASSERT_TRUE (hosted.setLayout (Conformance::stereoLayout (true)));
+        hosted.prepare();
+        hosted.setParameter ("Mode", c.mode);
+        hosted.setParameter ("Note triggering", c.noteTrigger);
+        hosted.setParameter ("Band only", c.band);
+
+        ScriptedPlayHead playHead (kSampleRate, 120.0, true);
+        hosted.setPlayHead (playHead);
+
+        auto input = heldInput (hosted.getInstance(), 32 * kBlockSize);
+
+        for (int channel = 0; channel < hosted.getInstance().getMainBusNumInputChannels(); ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (channel, i, 3.0e38f * (float) std::sin (juce::MathConstants<double>::twoPi * 3000.0 * i / kSampleRate));
+
+        const auto output = hosted.process (input, Conformance::makeNotes (kSampleRate));
+        EXPECT_EQ (Conformance::countUnusableSamples (output), 0);
+    }
+}
