@@ -38,21 +38,39 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
     lastMode = -1;
+    lastLookahead = parameters.lookahead;
     display.resetDisplayCapture();
 }
 
-void DuckingEngine::resetForMode (TriggerMode mode) noexcept
+int DuckingEngine::delayFor (TriggerMode mode, bool lookahead) const noexcept
+{
+    if (! lookahead)
+        return 0;
+
+    return mode == TriggerMode::Audio ? LookaheadLine::audioDelayFor (sampleRate)
+         : mode == TriggerMode::Note  ? LookaheadLine::noteDelayFor (sampleRate)
+                                      : 0;
+}
+
+void DuckingEngine::resetForMode (TriggerMode mode, bool lookahead) noexcept
 {
     phase = 0.0;
     display.resetForModeChange();
     lastSyncPhase = -1.0;
     onsetDetector.reset();
-
-    const auto delay = mode == TriggerMode::Audio ? LookaheadLine::audioDelayFor (sampleRate)
-                     : mode == TriggerMode::Note  ? LookaheadLine::noteDelayFor (sampleRate)
-                                                  : 0;
-    lookaheadLine.reset (delay);
+    lookaheadLine.reset (delayFor (mode, lookahead));
     lastMode = (int) mode;
+    lastLookahead = lookahead;
+}
+
+void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
+{
+    phase = 0.0;
+    display.resetForModeChange();
+    onsetDetector.reset();
+    // In the trigger modes the smoother holds the gain of the last frame that left the line.
+    lookaheadLine.changeDelay (delayFor (mode, lookahead), gainSmoother.getCurrentValue());
+    lastLookahead = lookahead;
 }
 
 DuckingEngine::Timing DuckingEngine::computeTiming (const EngineParameters& parameters,
@@ -85,8 +103,11 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
 {
     const auto mode = parameters.mode;
 
+    // SYNC delays nothing, so there the switch changes nothing.
     if ((int) mode != lastMode)
-        resetForMode (mode);
+        resetForMode (mode, parameters.lookahead);
+    else if (mode != TriggerMode::Sync && parameters.lookahead != lastLookahead)
+        switchLookahead (mode, parameters.lookahead);
 
     const auto timing = computeTiming (parameters, position);
     const auto endPosition = (double) parameters.audioEnd;

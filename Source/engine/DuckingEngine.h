@@ -23,6 +23,7 @@ struct EngineParameters
     float triplet = 0.0f;
     float audioEnd = 0.97f;
     float threshold = -10.0f;
+    bool lookahead = true;
 };
 
 /** What the host's play head said for this block; empty fields where it said nothing. */
@@ -97,7 +98,9 @@ private:
     };
 
     Timing computeTiming (const EngineParameters& parameters, const HostPosition& position) const noexcept;
-    void resetForMode (TriggerMode mode) noexcept;
+    void resetForMode (TriggerMode mode, bool lookahead) noexcept;
+    void switchLookahead (TriggerMode mode, bool lookahead) noexcept;
+    int delayFor (TriggerMode mode, bool lookahead) const noexcept;
     void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept;
     static bool partsAreFinite (const Chunk& chunk, int channel) noexcept;
     void recoverOverflowedChannel (Chunk& chunk, int channel) noexcept;
@@ -121,4 +124,5 @@ private:
     double beatPosition = 0.0;
     double lastSyncPhase = -1.0;
     int lastMode = -1;
+    bool lastLookahead = true;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -11,6 +12,29 @@ namespace
     float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
     {
         return 1.0f - (1.0f - levelAt (position)) * depth;
+    }
+
+    /** Samples from a trigger until the curve reaches its end, judged exactly as the running curve is. */
+    std::int64_t samplesUntilEnd (double increment, double endPosition) noexcept
+    {
+        if (! (increment > 0.0))
+            return std::numeric_limits<std::int64_t>::max();
+
+        const auto reached = [=] (std::int64_t m)
+        {
+            return ! (std::min ((double) m * increment, endPosition) < endPosition - kEndTolerance);
+        };
+
+        const auto estimate = std::clamp (std::ceil ((endPosition - kEndTolerance) / increment), 0.0, 1.0e15);
+        auto m = (std::int64_t) estimate;
+
+        while (m > 0 && reached (m - 1))
+            --m;
+
+        while (! reached (m))
+            ++m;
+
+        return m;
     }
 }
 
@@ -29,6 +53,7 @@ void LookaheadLine::prepare (double sampleRate)
     rampLength = noteDelayFor (sampleRate);
     lookback = std::max (0, audioDelayFor (sampleRate) - rampLength);
     quietLength = std::max (1, (int) std::lround (sampleRate * 0.003));
+    entryLength = std::max (1, (int) std::lround (sampleRate * 0.002));
     frames.assign ((size_t) audioDelayFor (sampleRate) + 1, EngineFrame {});
     reset (audioDelayFor (sampleRate));
 }
@@ -43,7 +68,44 @@ void LookaheadLine::reset (int newDelay) noexcept
     increment = 0.0;
     triggerSample = -1;
     quietCount = quietLength;
+    entryStart = -1;
+    entryFrom = 1.0f;
+    lastGain = 1.0f;
     delay = newDelay;
+}
+
+void LookaheadLine::changeDelay (int newDelay, float lastOutputGain) noexcept
+{
+    active = false;
+    curvePosition = 0.0;
+    increment = 0.0;
+    triggerSample = -1;
+    delay = newDelay;
+
+    if (newDelay == 0)
+    {
+        entryFrom = lastOutputGain;
+        entryStart = sampleCount;
+        lastGain = lastOutputGain;
+        return;
+    }
+
+    entryStart = -1;
+    const auto size = (int) frames.size();
+
+    if (newDelay >= size)
+        return;
+
+    // The frames about to leave again were heard with the old curve; they now glide to unity instead.
+    const auto glide = std::min (entryLength, newDelay);
+
+    for (int i = 0; i < newDelay; ++i)
+    {
+        auto& f = frames[(size_t) ((writeIndex - newDelay + i + size) % size)];
+        f.gain = i < glide ? lastOutputGain + (1.0f - lastOutputGain) * smoothStep ((double) i / (double) glide) : 1.0f;
+        f.position = 0.0f;
+        f.triggerStart = false;
+    }
 }
 
 EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
@@ -66,6 +128,16 @@ EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
     return frame.sampleIndex == index ? &frame : nullptr;
 }
 
+EngineFrame& LookaheadLine::enter (const EngineFrame& frame) noexcept
+{
+    auto& current = frames[(size_t) writeIndex];
+    current = frame;
+    current.sampleIndex = sampleCount;
+    current.onset = frame.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
+    quietCount = frame.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
+    return current;
+}
+
 const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigger, bool alignToOnset, double inc, double periodMs,
                                     double endPosition, const GainTableView& levelAt) noexcept
 {
@@ -73,13 +145,11 @@ const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigge
     if (frames.empty())
         return frame;
 
-    const auto size = (int) frames.size();
+    if (delay == 0)
+        return processWithoutDelay (frame, trigger, inc, periodMs, endPosition, levelAt);
 
-    auto& current = frames[(size_t) writeIndex];
-    current = frame;
-    current.sampleIndex = sampleCount;
-    current.onset = frame.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
-    quietCount = frame.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
+    const auto size = (int) frames.size();
+    auto& current = enter (frame);
 
     if (active)
     {
@@ -167,4 +237,70 @@ const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigge
     ++sampleCount;
     writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
     return frames[(size_t) exitSlot];
+}
+
+const EngineFrame& LookaheadLine::processWithoutDelay (const EngineFrame& frame, bool trigger, double inc,
+                                                       double periodMs, double endPosition,
+                                                       const GainTableView& levelAt) noexcept
+{
+    auto& current = enter (frame);
+
+    if (trigger)
+    {
+        increment = inc;
+        triggerSample = sampleCount;
+        active = true;
+        entryFrom = lastGain;
+        entryStart = sampleCount;
+        current.triggerStart = true;
+        current.increment = inc;
+        current.periodMs = periodMs;
+    }
+
+    auto gain = 1.0f;
+
+    if (active)
+    {
+        const auto elapsed = sampleCount - triggerSample;
+        curvePosition = std::min ((double) elapsed * increment, endPosition);
+
+        if (curvePosition < endPosition - kEndTolerance)
+        {
+            gain = curveGain (levelAt, curvePosition, current.depth);
+
+            // Nothing heard can be changed any more, so the recovery to unity starts its ramp length before the
+            // end (or at the trigger, for a curve shorter than that) and ends on the same values as with lookahead.
+            const auto runLength = samplesUntilEnd (increment, endPosition);
+            const auto recovery = std::min ((std::int64_t) rampLength, runLength);
+            const auto step = recovery - (runLength - elapsed);
+
+            if (step >= 0)
+                gain += (1.0f - gain) * smoothStep ((double) step / (double) recovery);
+
+            curvePosition = std::min ((double) (elapsed + 1) * increment, endPosition);
+        }
+        else
+        {
+            curvePosition = endPosition;
+            active = false;
+        }
+    }
+
+    if (entryStart >= 0)
+    {
+        const auto since = sampleCount - entryStart;
+
+        if (since < entryLength)
+            gain = entryFrom + (gain - entryFrom) * smoothStep ((double) since / (double) entryLength);
+        else
+            entryStart = -1;
+    }
+
+    current.gain = gain;
+    current.position = (float) curvePosition;
+    lastGain = gain;
+
+    ++sampleCount;
+    writeIndex = writeIndex + 1 < (int) frames.size() ? writeIndex + 1 : 0;
+    return current;
 }

@@ -8,7 +8,10 @@
 
 /** Delays the engine's frames by the reported latency in the trigger modes. Because the output leaves the line
     late, a trigger can look back to the true start of a kick and ramp the gain in before it, and a finished
-    curve ramps back to unity before its end. */
+    curve ramps back to unity before its end.
+
+    With a delay of 0 (lookahead off) each frame leaves as it enters: the curve starts at the trigger itself,
+    entered from the gain just heard by a short ramp, and its recovery starts ahead of its end. */
 class LookaheadLine
 {
 public:
@@ -16,6 +19,11 @@ public:
     void prepare (double sampleRate);
 
     void reset (int newDelay) noexcept;
+
+    /** Switches between lookahead (a delay) and none (0) keeping the frames in the line, so that turning it on
+        replays recent input rather than silence. The running curve stops and the gain glides from the last one
+        heard to unity, so the switch does not click. */
+    void changeDelay (int newDelay, float lastOutputGain) noexcept;
 
     /** One sample in, the frame that leaves the line out (valid until the next call). */
     const EngineFrame& process (const EngineFrame& frame, bool trigger, bool alignToOnset, double increment, double periodMs,
@@ -28,10 +36,14 @@ public:
     int getRampLength() const noexcept { return rampLength; }
     int getLookback() const noexcept { return lookback; }
     int getQuietLength() const noexcept { return quietLength; }
+    int getEntryLength() const noexcept { return entryLength; }
     bool isActive() const noexcept { return active; }
 
 private:
     EngineFrame* record (std::int64_t index) noexcept;
+    EngineFrame& enter (const EngineFrame& frame) noexcept;
+    const EngineFrame& processWithoutDelay (const EngineFrame& frame, bool trigger, double increment, double periodMs,
+                                            double endPosition, const GainTableView& levelAt) noexcept;
 
     std::vector<EngineFrame> frames;
     int writeIndex = 0;
@@ -41,9 +53,15 @@ private:
     int lookback = 480;
     int quietLength = 144;
     int quietCount = 144;
+    int entryLength = 96;
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
     bool active = false;
     double curvePosition = 0.0;
     double increment = 0.0;
+
+    // Without delay: the ramp from the gain heard last into the curve, and that gain.
+    std::int64_t entryStart = -1;
+    float entryFrom = 1.0f;
+    float lastGain = 1.0f;
 };

@@ -17,12 +17,14 @@ MarluneProcessor::MarluneProcessor()
 {
     parameters.addParameterListener (ParameterIds::mode, this);
     parameters.addParameterListener (ParameterIds::noteTrigger, this);
+    parameters.addParameterListener (ParameterIds::lookahead, this);
 }
 
 MarluneProcessor::~MarluneProcessor()
 {
     parameters.removeParameterListener (ParameterIds::mode, this);
     parameters.removeParameterListener (ParameterIds::noteTrigger, this);
+    parameters.removeParameterListener (ParameterIds::lookahead, this);
     cancelPendingUpdate();
 }
 
@@ -31,7 +33,8 @@ MarluneProcessor::RawParameters MarluneProcessor::resolveParameters()
     namespace ids = ParameterIds;
     const auto get = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     return { get (ids::amount), get (ids::mode), get (ids::rate), get (ids::band), get (ids::low), get (ids::high),
-             get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold) };
+             get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold),
+             get (ids::lookahead) };
 }
 
 TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
@@ -42,10 +45,16 @@ TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
     return raw.mode->load() >= 0.5f ? TriggerMode::Audio : TriggerMode::Sync;
 }
 
+bool MarluneProcessor::isLookaheadOn() const noexcept
+{
+    return raw.lookahead->load() > 0.5f;
+}
+
 void MarluneProcessor::updateLatencyForMode()
 {
     const auto mode = getEffectiveMode();
-    const auto latency = mode == TriggerMode::Audio ? audioLatencySamples.load()
+    const auto latency = ! isLookaheadOn()           ? 0
+                       : mode == TriggerMode::Audio ? audioLatencySamples.load()
                        : mode == TriggerMode::Note  ? noteLatencySamples.load()
                                                     : 0;
 
@@ -85,6 +94,7 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.triplet = raw.triplet->load();
     p.audioEnd = raw.audioEnd->load();
     p.threshold = raw.threshold->load();
+    p.lookahead = isLookaheadOn();
     return p;
 }
 
@@ -133,6 +143,10 @@ void MarluneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 
 double MarluneProcessor::getTailLengthSeconds() const
 {
+    // The tail is the lookahead delay; without it nothing is left to flush.
+    if (! isLookaheadOn())
+        return 0.0;
+
     switch (getEffectiveMode())
     {
         case TriggerMode::Audio: return 0.016;

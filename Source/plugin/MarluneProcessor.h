@@ -45,6 +45,9 @@ public:
     /** Any thread: `noteTrigger` overrides the `mode` choice. */
     TriggerMode getEffectiveMode() const noexcept;
 
+    /** Any thread: whether AUDIO and NOTE delay the audio to start each curve at the true start of its trigger. */
+    bool isLookaheadOn() const noexcept;
+
     /** Message thread: reports the latency of the effective mode to the host when it changed. */
     void updateLatencyForMode();
 
@@ -72,6 +75,7 @@ private:
         std::atomic<float>* audioEnd;
         std::atomic<float>* noteTrigger;
         std::atomic<float>* threshold;
+        std::atomic<float>* lookahead;
     };
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -10,9 +10,9 @@ namespace
                                                             defaultValue);
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
+    std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, bool defaultValue = false)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false);
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue);
     }
 }
 
@@ -34,6 +34,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeBool (ids::noteTrigger, "Note triggering"));
     layout.add (makeFloat (ids::retrigger, "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f));
     layout.add (makeFloat (ids::threshold, "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f));
+    layout.add (makeBool (ids::lookahead, "Lookahead", true));
 
     return layout;
 }

@@ -15,7 +15,8 @@ namespace ParameterIds
     inline constexpr const char* noteTrigger = "noteTrigger";
     inline constexpr const char* retrigger = "retrigger";
     inline constexpr const char* threshold = "threshold";
+    inline constexpr const char* lookahead = "lookahead";
 }
 
-/** The eleven host parameters, in the order hosts list them. */
+/** The twelve host parameters, in the order hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

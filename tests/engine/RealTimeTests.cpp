@@ -15,9 +15,21 @@ namespace
         const char* name;
         float mode;
         float noteTrigger;
+        float lookahead;
     };
 
-    const ModeCase kModes[] { { "SYNC", 0.0f, 0.0f }, { "AUDIO", 1.0f, 0.0f }, { "NOTE", 0.0f, 1.0f } };
+    const ModeCase kModes[] { { "SYNC", 0.0f, 0.0f, 1.0f },
+                              { "AUDIO", 1.0f, 0.0f, 1.0f },
+                              { "NOTE", 0.0f, 1.0f, 1.0f },
+                              { "AUDIO without lookahead", 1.0f, 0.0f, 0.0f },
+                              { "NOTE without lookahead", 0.0f, 1.0f, 0.0f } };
+
+    void setMode (ProcessorHarness& host, const ModeCase& mode)
+    {
+        host.setParameter (ParameterIds::mode, mode.mode);
+        host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+        host.setParameter (ParameterIds::lookahead, mode.lookahead);
+    }
 
     void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
     {
@@ -36,8 +48,7 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
             for (const auto band : { 0.0f, 1.0f })
             {
                 ProcessorHarness host (48000.0, 512, 2, sidechains);
-                host.setParameter (ParameterIds::mode, mode.mode);
-                host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+                setMode (host, mode);
                 host.setParameter (ParameterIds::band, band);
 
                 juce::AudioBuffer<float> buffer (2 + sidechains, 512);
@@ -52,6 +63,10 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
 
                     if (block == 100)
                         host.processor.getPresetBank().selectPreset (5);
+
+                    // The switch turns over twice while curves run, and back.
+                    if (block == 140 || block == 170)
+                        host.setParameter (ParameterIds::lookahead, block == 140 ? 1.0f - mode.lookahead : mode.lookahead);
 
                     const AllocationCounter counter;
                     host.processor.processBlock (buffer, midi);
@@ -74,8 +89,7 @@ TEST (RealTime, AnyBlockSizeSampleRateAndInputGivesFiniteOutput)
         for (const auto& mode : kModes)
         {
             ProcessorHarness host (sampleRate, 512, 2, 2);
-            host.setParameter (ParameterIds::mode, mode.mode);
-            host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+            setMode (host, mode);
             host.setParameter (ParameterIds::band, 1.0f);
             host.setParameter (ParameterIds::high, 20000.0f);
 
@@ -107,8 +121,7 @@ TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
     for (const auto& mode : kModes)
     {
         ProcessorHarness host (48000.0, 256, 2, 2);
-        host.setParameter (ParameterIds::mode, mode.mode);
-        host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
+        setMode (host, mode);
 
         juce::AudioBuffer<float> buffer (4, 256);
         juce::MidiBuffer midi;
@@ -119,6 +132,10 @@ TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
             fillBlock (buffer, block);
             host.processor.getPresetBank().selectPreset (block % 16);
             host.setParameter (ParameterIds::amount, (float) (block % 100));
+
+            if (block % 30 == 29)
+                host.setParameter (ParameterIds::lookahead, (block / 30) % 2 == 0 ? 1.0f - mode.lookahead : mode.lookahead);
+
             juce::MemoryBlock state;
             host.processor.getStateInformation (state);
 

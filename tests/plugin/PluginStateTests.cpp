@@ -14,7 +14,8 @@ using namespace StateChunks;
 namespace
 {
     const std::vector<const char*> kParameterIds { "amount", "mode",    "rate",        "band",      "low",      "high",
-                                                   "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold" };
+                                                   "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold",
+                                                   "lookahead" };
 
     std::vector<const juce::XmlElement*> childrenOf (const juce::XmlElement& element)
     {
@@ -332,7 +333,8 @@ TEST_F (PluginStateTest, ParametersAddedLaterTakeTheirOriginalDefaults)
         float expected;
     };
 
-    for (const auto& c : { Case { "noteTrigger", 0.0f }, Case { "retrigger", 5.0f }, Case { "threshold", -10.0f } })
+    for (const auto& c : { Case { "noteTrigger", 0.0f }, Case { "retrigger", 5.0f }, Case { "threshold", -10.0f },
+                           Case { "lookahead", 1.0f } })
     {
         SCOPED_TRACE (c.missing);
         moveAwayFromDefaults (processor);
@@ -342,7 +344,9 @@ TEST_F (PluginStateTest, ParametersAddedLaterTakeTheirOriginalDefaults)
 
         for (const auto* id : kParameterIds)
             if (juce::String (id) != c.missing)
-                parameters << param (id, juce::String (id) == "noteTrigger" ? "1" : "6");
+                parameters << param (id, juce::String (id) == "noteTrigger" ? "1"
+                                       : juce::String (id) == "lookahead"   ? "0"
+                                                                            : "6");
 
         restoreText (document ("curveVersion=\"8\"", parameters + curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_TRUE (floatsEqual (parameterValue (processor, c.missing), c.expected));

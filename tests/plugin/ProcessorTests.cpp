@@ -16,7 +16,7 @@ namespace
     }
 }
 
-TEST (Processor, PublishesTheElevenParametersInOrder)
+TEST (Processor, PublishesTheTwelveParametersInOrder)
 {
     struct Expected { const char* id; const char* name; float start; float end; float interval; float skew; float defaultValue; };
     const Expected expected[] {
@@ -31,13 +31,14 @@ TEST (Processor, PublishesTheElevenParametersInOrder)
         { "noteTrigger", "Note triggering", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
         { "retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f },
         { "threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f },
+        { "lookahead", "Lookahead", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
     };
 
     MarluneProcessor processor;
     const auto& parameters = processor.getParameters().processor.getParameters();
-    ASSERT_EQ (parameters.size(), 11);
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
 
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < parameters.size(); ++i)
     {
         const auto& e = expected[i];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);

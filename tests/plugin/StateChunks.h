@@ -119,7 +119,8 @@ namespace StateChunks
     {
         return param ("amount", "42.5") + param ("mode", "1") + param ("rate", "2") + param ("band", "1")
              + param ("low", "120") + param ("high", "2400") + param ("triplet", "1") + param ("audioEnd", "0.6")
-             + param ("noteTrigger", "0") + param ("retrigger", "50") + param ("threshold", "-24");
+             + param ("noteTrigger", "0") + param ("retrigger", "50") + param ("threshold", "-24")
+             + param ("lookahead", "0");
     }
 
     /** A whole state document: root attributes, then the children in the order given. */
@@ -156,7 +157,14 @@ namespace StateChunks
         bank.setCurve (makeCurve ({ { 0.0f, 0.7f }, { 1.0f, 0.3f } }, false), 9);
 
         for (auto* parameter : processor.getParameters().processor.getParameters())
-            parameter->setValueNotifyingHost (0.73f);
+        {
+            auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+            ranged.setValueNotifyingHost (0.73f);
+
+            // A switch that is on by default is still on there.
+            if (juce::exactlyEqual (ranged.convertFrom0to1 (ranged.getValue()), ranged.convertFrom0to1 (ranged.getDefaultValue())))
+                ranged.setValueNotifyingHost (0.27f);
+        }
 
         processor.setEditorWidth (1111);
     }
