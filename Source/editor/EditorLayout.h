@@ -50,6 +50,8 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kLinkButton { 730, 65, 30, 28 };
     inline const juce::Rectangle<int> kThresholdLabel { 402, 66, 108, 12 };
     inline const juce::Rectangle<int> kThresholdSlider { 402, 74, 108, 21 };
+    /** In the gap between the threshold (or the wide preset caption) and SAVE, clear of both in every mode. */
+    inline const juce::Rectangle<int> kLookaheadButton { 514, 72, 94, 16 };
     inline const juce::Rectangle<int> kCurveEditor { 206, 96, 554, 210 };
     inline const juce::Rectangle<int> kResetButton { 592, 313, 52, 21 };
     inline const juce::Rectangle<int> kUndoButton { 650, 313, 52, 21 };

@@ -23,6 +23,9 @@ namespace EditorTexts
     inline constexpr const char* kAmountTooltip = "Ducking amount. The beak is the pointer. Double-click: 100%.";
     inline constexpr const char* kTripletTooltip = "Triplet: 2/3 of the chosen note duration, locked to project "
                                                    "tempo.";
+    inline constexpr const char* kLookaheadTooltip = "Starts the duck at the true start of each kick; adds 16 ms "
+                                                     "latency (6 ms in NOTE). Turn off for live playing, or in hosts "
+                                                     "that do not delay the sidechain.";
     inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
     inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
 

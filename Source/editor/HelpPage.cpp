@@ -47,7 +47,9 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "Drag END in AUDIO or NOTE to choose where ducking finishes. Lookahead smooths the gain before "
                         "the aligned trigger and finishes recovery at END.",
                         "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. "
-                        "Stop/restart playback after changing modes if compensation needs refreshing." }) },
+                        "Stop/restart playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD "
+                        "off for live playing or in hosts that do not delay the sidechain: no latency, and each duck "
+                        "starts where the kick or note is detected." }) },
         { "BAND & WAVEFORMS",
           paragraphs ({ "BAND ONLY ducks the frequencies between the two yellow handles. Drag either edge to adjust "
                         "the range. Frequencies outside it remain audible.",

@@ -27,8 +27,8 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     for (auto* child : std::initializer_list<juce::Component*> { &curveEditor, &frequencyRange, &duckLogo,
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
-                                                                &tripletButton, &saveButton, &loadButton,
-                                                                &resetButton, &undoButton, &redoButton,
+                                                                &tripletButton, &lookaheadButton, &saveButton,
+                                                                &loadButton, &resetButton, &undoButton, &redoButton,
                                                                 &guideButton, &linkButton })
         addAndMakeVisible (child);
 
@@ -81,6 +81,7 @@ void MarluneEditor::placeChildren()
     place (linkButton, layout::kLinkButton);
     place (thresholdLabel, layout::kThresholdLabel);
     place (thresholdSlider, layout::kThresholdSlider);
+    place (lookaheadButton, layout::kLookaheadButton);
     place (curveEditor, layout::kCurveEditor);
     place (resetButton, layout::kResetButton);
     place (undoButton, layout::kUndoButton);
@@ -132,9 +133,7 @@ void MarluneEditor::timerCallback()
     if (storedWidth != getWidth())
         setBounds (getX(), getY(), storedWidth, EditorLayout::heightForWidth (storedWidth));
 
-    const auto audioMode = processorRef.getEffectiveMode() == TriggerMode::Audio;
-    thresholdSlider.setVisible (audioMode);
-    thresholdLabel.setVisible (audioMode);
+    showModeControls (processorRef.getEffectiveMode());
 
     auto& bank = processorRef.getPresetBank();
     const auto linked = bank.getActiveCurve().linked;

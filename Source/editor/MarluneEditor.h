@@ -49,6 +49,7 @@ private:
     void refreshTiles();
 
     void syncModeFromParameters();
+    void showModeControls (TriggerMode mode);
     void updateThresholdLabel();
     void modeChosen();
     void resetPreset();
@@ -73,6 +74,7 @@ private:
     juce::ComboBox rateBox;
     juce::ToggleButton bandButton { "BAND ONLY" };
     juce::ToggleButton tripletButton { "TRIPLET" };
+    juce::ToggleButton lookaheadButton { "LOOKAHEAD" };
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton resetButton { "RESET" };
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> noteTriggerAttachment;
     std::unique_ptr<ButtonAttachment> bandAttachment;
     std::unique_ptr<ButtonAttachment> tripletAttachment;
+    std::unique_ptr<ButtonAttachment> lookaheadAttachment;
 
     std::unique_ptr<juce::FileChooser> setupChooser;
     std::unique_ptr<juce::DialogWindow> guideWindow;

@@ -31,12 +31,14 @@ void MarluneEditor::setUpControls()
 
     bandAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::band, bandButton);
     tripletAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::triplet, tripletButton);
+    lookaheadAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::lookahead, lookaheadButton);
 
     setUpCommands();
     setUpPresetTiles();
 
     amountKnob.setTooltip (EditorTexts::kAmountTooltip);
     tripletButton.setTooltip (EditorTexts::kTripletTooltip);
+    lookaheadButton.setTooltip (EditorTexts::kLookaheadTooltip);
 }
 
 void MarluneEditor::setUpModeBox()
@@ -106,8 +108,15 @@ void MarluneEditor::syncModeFromParameters()
     }
 
     modeBox.setSelectedId (item + 1, juce::dontSendNotification);
-    thresholdSlider.setVisible (item == 1);
-    thresholdLabel.setVisible (item == 1);
+    showModeControls (item == 2 ? TriggerMode::Note : item == 1 ? TriggerMode::Audio : TriggerMode::Sync);
+}
+
+void MarluneEditor::showModeControls (TriggerMode mode)
+{
+    thresholdSlider.setVisible (mode == TriggerMode::Audio);
+    thresholdLabel.setVisible (mode == TriggerMode::Audio);
+    // SYNC delays nothing, so the switch has nothing to offer there.
+    lookaheadButton.setVisible (mode != TriggerMode::Sync);
 }
 
 void MarluneEditor::modeChosen()

@@ -146,6 +146,43 @@ TEST (EditorMode, TheRefreshAppliesTheSameVisibilityRule)
     EXPECT_TRUE (window.thresholdLabel().isVisible());
 }
 
+TEST (EditorLookahead, ShownInAudioAndNoteOnlyAndFollowsItsParameterBothWays)
+{
+    EditorWindow window;
+    auto& toggle = window.button ("LOOKAHEAD");
+    EXPECT_FALSE (toggle.isVisible()) << "a fresh instance is in SYNC";
+    EXPECT_TRUE (toggle.getToggleState());
+
+    struct Step
+    {
+        const char* parameter;
+        float value;
+        bool visible;
+    };
+
+    for (const auto& step : { Step { ParameterIds::mode, 1.0f, true },
+                              Step { ParameterIds::noteTrigger, 1.0f, true },
+                              Step { ParameterIds::mode, 0.0f, true },
+                              Step { ParameterIds::noteTrigger, 0.0f, false } })
+    {
+        window.automate (step.parameter, step.value);
+        EXPECT_EQ (toggle.isVisible(), step.visible) << step.parameter << " " << step.value;
+        window.window().timerCallback();
+        EXPECT_EQ (toggle.isVisible(), step.visible) << "after the refresh, " << step.parameter << " " << step.value;
+    }
+
+    window.automate (ParameterIds::mode, 1.0f);
+    window.clickCentreOf (toggle);
+    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::lookahead), 0.0f);
+    EXPECT_FALSE (toggle.getToggleState());
+
+    window.automate (ParameterIds::lookahead, 1.0f);
+    EXPECT_TRUE (toggle.getToggleState());
+
+    EXPECT_EQ (toggle.getTooltip(), "Starts the duck at the true start of each kick; adds 16 ms latency (6 ms in NOTE). "
+                                    "Turn off for live playing, or in hosts that do not delay the sidechain.");
+}
+
 TEST (EditorThreshold, TheCaptionShowsTheValueInDecibels)
 {
     EditorWindow window;

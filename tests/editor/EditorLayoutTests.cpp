@@ -29,6 +29,7 @@ namespace
             { "linkButton", [] (EditorWindow& w) -> juce::Component& { return w.linkButton(); }, { 730, 65, 30, 28 } },
             { "thresholdLabel", [] (EditorWindow& w) -> juce::Component& { return w.thresholdLabel(); }, { 402, 66, 108, 12 } },
             { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 402, 74, 108, 21 } },
+            { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
             { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
@@ -87,7 +88,7 @@ TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
         EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
     }
 
-    EXPECT_EQ (editor.getChildren().size(), 18 + 16 + 2) << "the 34 designed children, the tooltip window and the corner";
+    EXPECT_EQ (editor.getChildren().size(), 19 + 16 + 2) << "the 35 designed children, the tooltip window and the corner";
     EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
 }
 
@@ -95,6 +96,47 @@ INSTANTIATE_TEST_SUITE_P (StoredWidths, EditorSizes,
                           testing::Values (SizeCase { 624, 357, 0.8f, 0.0f, 0.1f },
                                            SizeCase { 780, 446, 1.0f, 0.0f, 0.0f },
                                            SizeCase { 1560, 892, 2.0f, 0.0f, 0.0f }));
+
+TEST (EditorLayout, TheLookaheadToggleOverlapsNoChildAndNoCaptionAtAnySize)
+{
+    for (const auto width : { 624, 780, 1111, 1560 })
+    {
+        EditorWindow window;
+        window.close();
+        window.processor.setEditorWidth (width);
+        window.open();
+
+        // Where AUDIO puts the threshold beside the preset caption, and where NOTE widens the caption instead.
+        for (const auto noteTrigger : { 0.0f, 1.0f })
+        {
+            window.automate (ParameterIds::mode, 1.0f);
+            window.automate (ParameterIds::noteTrigger, noteTrigger);
+            window.window().timerCallback();
+
+            auto& toggle = window.button ("LOOKAHEAD");
+            ASSERT_TRUE (toggle.isVisible());
+
+            for (const auto& child : designedChildren())
+            {
+                auto& other = child.find (window);
+
+                if (&other == &toggle || ! other.isVisible())
+                    continue;
+
+                EXPECT_FALSE (toggle.getBoundsInParent().intersects (other.getBoundsInParent()))
+                    << child.name << " at width " << width;
+            }
+
+            const auto audioMode = noteTrigger < 0.5f;
+            const juce::Rectangle<int> painted[] { EditorLayout::presetCaptionBounds (audioMode), EditorLayout::kHeaderDivider,
+                                                   EditorLayout::kColumnDivider, EditorLayout::kAmountCaption,
+                                                   EditorLayout::kShapesCaption, EditorLayout::kHintCaption };
+
+            for (const auto& caption : painted)
+                EXPECT_FALSE (toggle.getBounds().intersects (caption)) << caption.toString();
+        }
+    }
+}
 
 TEST (EditorLayout, HeightsFollowFromWidthsRoundedToTheNearestPixel)
 {

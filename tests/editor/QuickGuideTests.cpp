@@ -169,7 +169,9 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     EXPECT_EQ (paragraphsOf (sections[0].second)[1], "AUDIO follows a kick routed to Marlune's external sidechain input.");
     EXPECT_EQ (paragraphsOf (sections[3].second)[3],
                "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. Stop/restart "
-               "playback after changing modes if compensation needs refreshing.");
+               "playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD off for live playing "
+               "or in hosts that do not delay the sidechain: no latency, and each duck starts where the kick or note "
+               "is detected.");
     EXPECT_EQ (paragraphsOf (sections[5].second)[3],
                "Click Kestrow Sounds / marlune to visit marlune.audio. Click the small logo duck for a playful "
                "fidget.");
