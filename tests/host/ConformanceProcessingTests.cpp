@@ -230,7 +230,8 @@ TEST_P (ConformanceAutomation, RandomValuesEverySubBlockWithTheModeTogglingKeepO
             ASSERT_LE (Conformance::peakOf (block), kAutomationCeiling) << "sub-block " << subBlock;
         }
 
-        const auto latency = Conformance::expectedLatency (c.sampleRate, audioMode, noteMode);
+        const auto lookahead = hosted.findParameter ("Lookahead")->getValue() > 0.5f;
+        const auto latency = Conformance::expectedLatency (c.sampleRate, audioMode, noteMode, lookahead);
         EXPECT_EQ (hosted.waitForLatency (latency), latency) << "after sub-block " << subBlock;
     }
 

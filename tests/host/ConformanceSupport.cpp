@@ -106,8 +106,11 @@ std::vector<float> Conformance::parameterValues (juce::AudioPluginInstance& inst
     return values;
 }
 
-int Conformance::expectedLatency (double sampleRate, bool audioMode, bool noteMode)
+int Conformance::expectedLatency (double sampleRate, bool audioMode, bool noteMode, bool lookahead)
 {
+    if (! lookahead)
+        return 0;
+
     if (noteMode)
         return juce::roundToInt (0.006 * sampleRate);
 

@@ -32,8 +32,9 @@ namespace Conformance
     /** The host's normalised values of every parameter except the bypass. */
     std::vector<float> parameterValues (juce::AudioPluginInstance& instance);
 
-    /** The latency the effective mode calls for at a sample rate: 0, or 16 ms in AUDIO and 6 ms in NOTE. */
-    int expectedLatency (double sampleRate, bool audioMode, bool noteMode);
+    /** The latency the effective mode calls for at a sample rate: 0, or 16 ms in AUDIO and 6 ms in NOTE while the
+        lookahead is on. */
+    int expectedLatency (double sampleRate, bool audioMode, bool noteMode, bool lookahead = true);
 
     /** A host's audio thread: processes blocks of noise on the instance until stopped or until it has run the
         given number of blocks, counting unusable output samples. */

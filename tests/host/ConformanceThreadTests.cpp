@@ -60,7 +60,8 @@ TEST (ConformanceThreads, ParametersWrittenFromTheMessageThreadWhileAudioRunsEnd
 
     const auto audioMode = hosted.findParameter ("Mode")->getValue() > 0.5f;
     const auto noteMode = hosted.findParameter ("Note triggering")->getValue() > 0.5f;
-    const auto latency = Conformance::expectedLatency (48000.0, audioMode, noteMode);
+    const auto lookahead = hosted.findParameter ("Lookahead")->getValue() > 0.5f;
+    const auto latency = Conformance::expectedLatency (48000.0, audioMode, noteMode, lookahead);
     EXPECT_EQ (hosted.waitForLatency (latency), latency);
 }
 

@@ -21,31 +21,47 @@ namespace
         const char* parameter;
         float value;
         const char* expectedMode;
+        bool expectedLookahead;
     };
 
-    // The host switches `mode` and `noteTrigger`; NOTE wins over whatever `mode` holds.
+    // The host switches `mode`, `noteTrigger` and `lookahead`; NOTE wins over whatever `mode` holds, and without
+    // lookahead no mode delays.
     const ModeStep modeSteps[] = {
-        { "Mode", 1.0f, "AUDIO" },
-        { "Note triggering", 1.0f, "NOTE" },
-        { "Mode", 0.0f, "NOTE" },
-        { "Note triggering", 0.0f, "SYNC" },
-        { "Mode", 1.0f, "AUDIO" },
-        { "Mode", 0.0f, "SYNC" },
+        { "Mode", 1.0f, "AUDIO", true },
+        { "Lookahead", 0.0f, "AUDIO", false },
+        { "Note triggering", 1.0f, "NOTE", false },
+        { "Lookahead", 1.0f, "NOTE", true },
+        { "Mode", 0.0f, "NOTE", true },
+        { "Note triggering", 0.0f, "SYNC", true },
+        { "Lookahead", 0.0f, "SYNC", false },
+        { "Mode", 1.0f, "AUDIO", false },
+        { "Lookahead", 1.0f, "AUDIO", true },
+        { "Mode", 0.0f, "SYNC", true },
     };
 
     class LatencyAndTail : public testing::TestWithParam<RateCase>
     {
     protected:
-        int expectedLatency (const juce::String& mode) const
+        int expectedLatency (const ModeStep& step) const
         {
+            const juce::String mode (step.expectedMode);
+
+            if (! step.expectedLookahead)
+                return 0;
+
             if (mode == "AUDIO")
                 return GetParam().audioLatency;
 
             return mode == "NOTE" ? GetParam().noteLatency : 0;
         }
 
-        static double expectedTail (const juce::String& mode)
+        static double expectedTail (const ModeStep& step)
         {
+            const juce::String mode (step.expectedMode);
+
+            if (! step.expectedLookahead)
+                return 0.0;
+
             if (mode == "AUDIO")
                 return 0.016;
 
@@ -69,11 +85,11 @@ TEST_P (LatencyAndTail, FollowTheEffectiveModeAfterEachHostChange)
     for (const auto& step : modeSteps)
     {
         SCOPED_TRACE (juce::String (step.parameter) + " = " + juce::String (step.value) + ", expecting "
-                      + step.expectedMode);
+                      + step.expectedMode + (step.expectedLookahead ? " with" : " without") + " lookahead");
 
         hosted.setParameter (step.parameter, step.value);
-        EXPECT_EQ (hosted.waitForLatency (expectedLatency (step.expectedMode)), expectedLatency (step.expectedMode));
-        EXPECT_NEAR (instance.getTailLengthSeconds(), expectedTail (step.expectedMode), tailTolerance);
+        EXPECT_EQ (hosted.waitForLatency (expectedLatency (step)), expectedLatency (step));
+        EXPECT_NEAR (instance.getTailLengthSeconds(), expectedTail (step), tailTolerance);
     }
 }
 

@@ -37,9 +37,9 @@ namespace
         return { id, name, Kind::choice, 0.0f, 0.0f, 0.0f, 1.0f, (float) defaultIndex, std::move (choices) };
     }
 
-    ParameterCase toggle (const char* id, const char* name)
+    ParameterCase toggle (const char* id, const char* name, bool defaultOn = false)
     {
-        return { id, name, Kind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, {} };
+        return { id, name, Kind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, {} };
     }
 
     // In the order a host lists them.
@@ -55,6 +55,7 @@ namespace
         toggle ("noteTrigger", "Note triggering"),
         continuous ("retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f),
         continuous ("threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f),
+        toggle ("lookahead", "Lookahead", true),
     };
 
     float shownValue (const juce::AudioProcessorParameter& parameter, float normalised)
@@ -80,7 +81,7 @@ namespace
     };
 }
 
-TEST (HostParameterList, HoldsTheElevenParametersThenTheBypassAndNoMidiControllers)
+TEST (HostParameterList, HoldsTheTwelveParametersThenTheBypassAndNoMidiControllers)
 {
     HostedMarlune hosted (44100.0, 512);
     const auto& parameters = hosted.getInstance().getParameters();
@@ -142,7 +143,7 @@ TEST_P (HostParameters, HaveTheirIdNameRangeAndDefault)
         case Kind::toggle:
             EXPECT_EQ (parameter->getNumSteps(), 2);
             EXPECT_NE (parameter->getText (0.0f, 64), parameter->getText (1.0f, 64));
-            EXPECT_FLOAT_EQ (parameter->getDefaultValue(), 0.0f);
+            EXPECT_FLOAT_EQ (parameter->getDefaultValue(), c.defaultValue);
             break;
     }
 

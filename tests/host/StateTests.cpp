@@ -12,7 +12,8 @@
 namespace
 {
     const char* const parameterIds[] = { "amount", "mode", "rate", "band", "low", "high",
-                                         "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold" };
+                                         "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold",
+                                         "lookahead" };
 
     std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& chunk)
     {
@@ -177,12 +178,15 @@ TEST (HostState, RestoredModeMakesTheInstanceReportItsLatency)
         float mode;
         float noteTrigger;
         int latency;
+        std::optional<float> lookahead {};
     };
 
     for (const auto& c : { Case { "AUDIO at 44.1 kHz", 44100.0, 1.0f, 0.0f, 706 },
                            Case { "AUDIO at 48 kHz", 48000.0, 1.0f, 0.0f, 768 },
                            Case { "NOTE at 44.1 kHz", 44100.0, 1.0f, 1.0f, 265 },
-                           Case { "SYNC after AUDIO", 44100.0, 0.0f, 0.0f, 0 } })
+                           Case { "SYNC after AUDIO", 44100.0, 0.0f, 0.0f, 0 },
+                           Case { "AUDIO without lookahead", 44100.0, 1.0f, 0.0f, 0, 0.0f },
+                           Case { "NOTE without lookahead", 48000.0, 0.0f, 1.0f, 0, 0.0f } })
     {
         SCOPED_TRACE (c.description);
 
@@ -194,10 +198,47 @@ TEST (HostState, RestoredModeMakesTheInstanceReportItsLatency)
         auto settings = editedSettings();
         settings.mode = c.mode;
         settings.noteTrigger = c.noteTrigger;
+        settings.lookahead = c.lookahead;
         hosted.restorePluginChunk (StateText::toChunk (StateText::makeXml (settings)));
 
         EXPECT_EQ (hosted.waitForLatency (c.latency), c.latency);
     }
+}
+
+TEST (HostState, LookaheadOffRoundTripsAndAStateWithoutItRestoresItOn)
+{
+    HostedMarlune first (44100.0, 512);
+    first.prepare();
+
+    auto off = editedSettings();
+    off.mode = 1.0f;
+    off.lookahead = 0.0f;
+    first.restorePluginChunk (StateText::toChunk (StateText::makeXml (off)));
+    EXPECT_EQ (first.waitForLatency (0), 0);
+    EXPECT_FLOAT_EQ (first.findParameter ("Lookahead")->getValue(), 0.0f);
+
+    const auto chunk = first.savePluginChunk();
+    const auto root = decode (chunk);
+    ASSERT_NE (root, nullptr);
+    EXPECT_DOUBLE_EQ (savedParameter (*root, "lookahead"), 0.0);
+
+    HostedMarlune second (44100.0, 512);
+    second.prepare();
+    second.restorePluginChunk (chunk);
+    EXPECT_EQ (second.waitForLatency (0), 0);
+    EXPECT_FLOAT_EQ (second.findParameter ("Lookahead")->getValue(), 0.0f);
+    EXPECT_EQ (second.savePluginChunk(), chunk);
+
+    // A state saved before the switch existed, restored into an instance that has it off.
+    auto old = off;
+    old.lookahead.reset();
+    second.restorePluginChunk (StateText::toChunk (StateText::makeXml (old)));
+    EXPECT_EQ (second.waitForLatency (706), 706);
+    EXPECT_FLOAT_EQ (second.findParameter ("Lookahead")->getValue(), 1.0f);
+
+    const auto resaved = decode (second.savePluginChunk());
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_DOUBLE_EQ (savedParameter (*resaved, "lookahead"), 1.0);
 }
 
 namespace

@@ -68,6 +68,7 @@ juce::String StateText::makeXml (const Settings& s)
          << param ("amount", s.amount) << param ("mode", s.mode) << param ("rate", s.rate) << param ("band", 0.0)
          << param ("low", 80.0) << param ("high", 350.0) << param ("triplet", 0.0) << param ("audioEnd", 0.97)
          << param ("noteTrigger", s.noteTrigger) << param ("retrigger", 5.0) << param ("threshold", s.threshold)
+         << (s.lookahead.has_value() ? param ("lookahead", *s.lookahead) : juce::String())
          << "<Curve linked=\"" << (active.linked ? 1 : 0) << "\" preset=\"" << s.preset << "\" modified=\""
          << (s.preset < 0 || isEdited (s.preset) ? 1 : 0) << "\">" << pointsXml (active) << "</Curve>"
          << "<PresetBank version=\"1\">";

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** Hand-written state chunks in the format the plug-in saves: the XML text with root `Marlune`, its `PARAM`
     entries, the active `Curve` and the sixteen `Shape`s of the `PresetBank`, wrapped in the framework's binary
     chunk. */
@@ -16,6 +18,7 @@ namespace StateText
         float rate = 1.0f;
         float noteTrigger = 0.0f;
         float threshold = -10.0f;
+        std::optional<float> lookahead;   // empty: written before the switch existed, without its entry
         int editorWidth = 780;
         int preset = 0;
         int editedIndex = -1;   // the bank slot holding `edited` instead of its factory shape, or -1
