@@ -38,7 +38,6 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
     lastMode = -1;
-    lastLookahead = parameters.lookahead;
     display.resetDisplayCapture();
 }
 

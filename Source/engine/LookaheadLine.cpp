@@ -25,8 +25,13 @@ namespace
             return ! (std::min ((double) m * increment, endPosition) < endPosition - kEndTolerance);
         };
 
-        const auto estimate = std::clamp (std::ceil ((endPosition - kEndTolerance) / increment), 0.0, 1.0e15);
-        auto m = (std::int64_t) estimate;
+        const auto estimate = std::ceil ((endPosition - kEndTolerance) / increment);
+
+        // A tempo near zero: the end is out of reach.
+        if (! (estimate < 1.0e15))
+            return std::numeric_limits<std::int64_t>::max();
+
+        auto m = (std::int64_t) std::max (estimate, 0.0);
 
         while (m > 0 && reached (m - 1))
             --m;

@@ -36,7 +36,6 @@ public:
     int getRampLength() const noexcept { return rampLength; }
     int getLookback() const noexcept { return lookback; }
     int getQuietLength() const noexcept { return quietLength; }
-    int getEntryLength() const noexcept { return entryLength; }
     bool isActive() const noexcept { return active; }
 
 private:

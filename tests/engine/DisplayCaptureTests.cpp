@@ -84,6 +84,31 @@ TEST (DisplayCapture, TriggerModesDrawOnePeriodPerTrigger)
     EXPECT_LT (countBinsOf (capture, 2), 1024);
 }
 
+TEST (DisplayCapture, ATriggerCycleStartsWhenItsFrameLeavesTheLineAtOnceWithoutLookahead)
+{
+    for (const auto& [lookahead, delay] : { std::pair { 1.0f, 265 }, std::pair { 0.0f, 0 } })
+    {
+        ProcessorHarness host (44100.0, 512);
+        host.setParameter (ParameterIds::noteTrigger, 1.0f);
+        host.setParameter (ParameterIds::lookahead, lookahead);
+        const auto& capture = host.processor.getDisplayCapture();
+        host.run (host.constantInput (1000));
+
+        std::vector<int> notes { 0 };
+
+        if (delay > 0)
+        {
+            host.run (host.constantInput (delay), {}, notes);
+            EXPECT_EQ (capture.publishedCycle.load(), 0) << "the note is still in the line";
+            notes.clear();
+        }
+
+        host.run (host.constantInput (1), {}, notes);
+        EXPECT_EQ (capture.publishedCycle.load(), 1) << "lookahead " << lookahead;
+        EXPECT_EQ (capture.binCycle[0].load(), 1) << "lookahead " << lookahead;
+    }
+}
+
 TEST (DisplayCapture, AModeChangeHidesTheOldCycleAndAudioWithoutSidechainNeverStartsOne)
 {
     ProcessorHarness host;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -279,5 +280,24 @@ TEST (Lookahead, SwitchingWhileACurveRunsDoesNotClick)
         const auto bound = kInput * (kQuinticSlope / (float) entryLengthFor (sampleRate) + largestCurveStep (host, inc, 0.97)) + 1e-6f;
         EXPECT_LE (largestStep (out, 1000), bound) << c.name;
         EXPECT_GT (*std::min_element (out.begin() + 1000, out.end()), 0.0f) << c.name;
+    }
+}
+
+TEST (Lookahead, OffWithATempoNearZeroTheCurveHoldsItsStartLevel)
+{
+    // The recovery looks ahead to the curve's end, which a tempo near zero puts out of any reach.
+    for (const auto bpm : { 1.0e-300, 1.0e-12 })
+    {
+        ProcessorHarness host (48000.0, 256, 1, 0);
+        host.setParameter (ParameterIds::noteTrigger, 1.0f);
+        host.setParameter (ParameterIds::lookahead, 0.0f);
+        host.playHead.bpm = bpm;
+
+        const auto out = host.run (host.constantInput (4096, kInput), {}, { 100 })[0];
+        const auto entry = entryLengthFor (48000.0);
+
+        EXPECT_EQ (out[99], kInput);
+        EXPECT_NEAR (out[(size_t) (100 + entry)] / kInput, tableLevel (host, 0.0), 1e-6f) << bpm;
+        EXPECT_NEAR (out.back() / kInput, tableLevel (host, 0.0), 1e-6f) << bpm;
     }
 }
