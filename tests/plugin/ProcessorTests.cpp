@@ -135,22 +135,27 @@ TEST (Processor, IdentifiesItselfAsAnEffectThatTakesMidi)
 
 TEST (Processor, BypassKeepsTheAudioAlignedWithTheReportedLatency)
 {
-    for (const auto mode : { TriggerMode::Sync, TriggerMode::Audio, TriggerMode::Note })
+    for (const auto lookahead : { 1.0f, 0.0f })
     {
-        ProcessorHarness host (48000.0, 256, 2, 2);
-        host.setParameter (ParameterIds::mode, mode == TriggerMode::Audio ? 1.0f : 0.0f);
-        host.setParameter (ParameterIds::noteTrigger, mode == TriggerMode::Note ? 1.0f : 0.0f);
-        host.processor.updateLatencyForMode();
-        const auto latency = (size_t) host.processor.getLatencySamples();
+        for (const auto mode : { TriggerMode::Sync, TriggerMode::Audio, TriggerMode::Note })
+        {
+            ProcessorHarness host (48000.0, 256, 2, 2);
+            host.setParameter (ParameterIds::mode, mode == TriggerMode::Audio ? 1.0f : 0.0f);
+            host.setParameter (ParameterIds::noteTrigger, mode == TriggerMode::Note ? 1.0f : 0.0f);
+            host.setParameter (ParameterIds::lookahead, lookahead);
+            host.processor.updateLatencyForMode();
+            const auto latency = (size_t) host.processor.getLatencySamples();
 
-        std::vector<std::vector<float>> input (2, std::vector<float> (4096));
-        for (size_t i = 0; i < 4096; ++i)
-            input[0][i] = input[1][i] = std::sin ((float) i * 0.05f) * 0.5f;
+            std::vector<std::vector<float>> input (2, std::vector<float> (4096));
+            for (size_t i = 0; i < 4096; ++i)
+                input[0][i] = input[1][i] = std::sin ((float) i * 0.05f) * 0.5f;
 
-        const auto out = host.run (input, {}, {}, true);
+            const auto out = host.run (input, {}, {}, true);
 
-        for (size_t i = 0; i < 4096; ++i)
-            ASSERT_EQ (out[0][i], i < latency ? 0.0f : input[0][i - latency]) << "mode " << (int) mode << " sample " << i;
+            for (size_t i = 0; i < 4096; ++i)
+                ASSERT_EQ (out[0][i], i < latency ? 0.0f : input[0][i - latency])
+                    << "mode " << (int) mode << ", lookahead " << lookahead << ", sample " << i;
+        }
     }
 }
 
