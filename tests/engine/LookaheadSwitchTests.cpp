@@ -1,3 +1,4 @@
+#include "EngineExpectations.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,8 @@ namespace
     // Largest slope of the quintic smooth step, per unit of its argument.
     constexpr float kQuinticSlope = 1.875f;
 
-    float quintic (double t)
-    {
-        t = std::clamp (t, 0.0, 1.0);
-        return (float) (t * t * t * (t * (t * 6.0 - 15.0) + 10.0));
-    }
-
-    /** Level of the active curve as the engine reads it: the gain table, interpolated. */
-    float tableLevel (const ProcessorHarness& host, double position)
-    {
-        const auto& table = host.processor.getGainTable();
-        const auto x = std::clamp (position, 0.0, 1.0) * 4096.0;
-        const auto i = std::min ((int) x, 4095);
-        const auto f = (float) (x - i);
-        return table.entry (i) + (table.entry (i + 1) - table.entry (i)) * f;
-    }
+    using EngineExpectations::quintic;
+    using EngineExpectations::tableLevel;
 
     /** Largest change of the curve level between two samples of a curve running at `increment` up to `end`. */
     float largestCurveStep (const ProcessorHarness& host, double increment, double end)

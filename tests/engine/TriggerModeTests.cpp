@@ -1,4 +1,5 @@
 #include "curves/FactoryShapes.h"
+#include "EngineExpectations.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,8 @@ namespace
 {
     constexpr float kInput = 0.5f;
 
-    float quintic (double t)
-    {
-        return (float) (t * t * t * (t * (t * 6.0 - 15.0) + 10.0));
-    }
-
-    /** Level of the active curve as the engine reads it: the gain table, interpolated. */
-    float tableLevel (const ProcessorHarness& host, double position)
-    {
-        const auto& table = host.processor.getGainTable();
-        const auto x = std::clamp (position, 0.0, 1.0) * 4096.0;
-        const auto i = std::min ((int) x, 4095);
-        const auto f = (float) (x - i);
-        return table.entry (i) + (table.entry (i + 1) - table.entry (i)) * f;
-    }
+    using EngineExpectations::quintic;
+    using EngineExpectations::tableLevel;
 
     /** A sidechain that is silent, then a kick: it passes 0.001 at `start` and climbs to 1 over 100 samples. */
     std::vector<std::vector<float>> kickAt (int start, int length)

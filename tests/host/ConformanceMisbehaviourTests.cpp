@@ -303,9 +303,9 @@ TEST (ConformanceMisbehaviour, UnusableTempoFallsBackTo120Bpm)
     }
 }
 
-TEST (ConformanceMisbehaviour, NonFiniteInputOnEveryBusGivesFiniteOutput)
+namespace
 {
-    struct Case
+    struct ModeCase
     {
         const char* description;
         float mode;
@@ -313,68 +313,58 @@ TEST (ConformanceMisbehaviour, NonFiniteInputOnEveryBusGivesFiniteOutput)
         float band;
     };
 
-    for (const auto& c : { Case { "SYNC", 0.0f, 0.0f, 0.0f }, Case { "SYNC, band only", 0.0f, 0.0f, 1.0f },
-                           Case { "AUDIO", 1.0f, 0.0f, 0.0f }, Case { "AUDIO, band only", 1.0f, 0.0f, 1.0f },
-                           Case { "NOTE, band only", 0.0f, 1.0f, 1.0f } })
+    void PrintTo (const ModeCase& c, std::ostream* os)
     {
-        SCOPED_TRACE (c.description);
-
-        HostedMarlune hosted (kSampleRate, kBlockSize);
-        ASSERT_TRUE (hosted.setLayout (Conformance::stereoLayout (true)));
-        hosted.prepare();
-        hosted.setParameter ("Mode", c.mode);
-        hosted.setParameter ("Note triggering", c.noteTrigger);
-        hosted.setParameter ("Band only", c.band);
-
-        ScriptedPlayHead playHead (kSampleRate, 120.0, true);
-        hosted.setPlayHead (playHead);
-
-        auto input = Conformance::makeDrive (hosted.getInstance(), 16 * kBlockSize, kSampleRate);
-        const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min() };
-
-        for (int i = 0; i < input.getNumSamples(); i += 97)
-            input.setSample ((i / 97) % input.getNumChannels(), i, poison[(size_t) (i / 97) % std::size (poison)]);
-
-        const auto output = hosted.process (input, Conformance::makeNotes (kSampleRate));
-        EXPECT_EQ (Conformance::countUnusableSamples (output), 0);
-        EXPECT_LE (Conformance::peakOf (output), 1.0f);
+        *os << c.description;
     }
+
+    /** An instance prepared in one mode, stereo with a sidechain, on a playing transport. */
+    class ConformanceHostileInput : public testing::TestWithParam<ModeCase>
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (hosted.setLayout (Conformance::stereoLayout (true)));
+            hosted.prepare();
+            hosted.setParameter ("Mode", GetParam().mode);
+            hosted.setParameter ("Note triggering", GetParam().noteTrigger);
+            hosted.setParameter ("Band only", GetParam().band);
+            hosted.setPlayHead (playHead);
+        }
+
+        ScriptedPlayHead playHead { kSampleRate, 120.0, true };
+        HostedMarlune hosted { kSampleRate, kBlockSize };
+    };
 }
 
-TEST (ConformanceMisbehaviour, InputNearTheFloatLimitGivesFiniteOutputInEveryMode)
+TEST_P (ConformanceHostileInput, NonFiniteInputOnEveryBusGivesFiniteOutput)
 {
-    struct Case
-    {
-        const char* description;
-        float mode;
-        float noteTrigger;
-        float band;
-    };
+    auto input = Conformance::makeDrive (hosted.getInstance(), 16 * kBlockSize, kSampleRate);
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min() };
 
+    for (int i = 0; i < input.getNumSamples(); i += 97)
+        input.setSample ((i / 97) % input.getNumChannels(), i, poison[(size_t) (i / 97) % std::size (poison)]);
+
+    const auto output = hosted.process (input, Conformance::makeNotes (kSampleRate));
+    EXPECT_EQ (Conformance::countUnusableSamples (output), 0);
+    EXPECT_LE (Conformance::peakOf (output), 1.0f);
+}
+
+TEST_P (ConformanceHostileInput, InputNearTheFloatLimitGivesFiniteOutput)
+{
     // A 3 kHz sine at 3e38 is finite but overflows any filter state it passes through.
-    for (const auto& c : { Case { "SYNC", 0.0f, 0.0f, 0.0f }, Case { "SYNC, band only", 0.0f, 0.0f, 1.0f },
-                           Case { "AUDIO", 1.0f, 0.0f, 0.0f }, Case { "NOTE, band only", 0.0f, 1.0f, 1.0f } })
-    {
-        SCOPED_TRACE (c.description);
+    auto input = heldInput (hosted.getInstance(), 32 * kBlockSize);
 
-        HostedMarlune hosted (kSampleRate, kBlockSize);
-        ASSERT_TRUE (hosted.setLayout (Conformance::stereoLayout (true)));
-        hosted.prepare();
-        hosted.setParameter ("Mode", c.mode);
-        hosted.setParameter ("Note triggering", c.noteTrigger);
-        hosted.setParameter ("Band only", c.band);
+    for (int channel = 0; channel < hosted.getInstance().getMainBusNumInputChannels(); ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (channel, i, 3.0e38f * (float) std::sin (juce::MathConstants<double>::twoPi * 3000.0 * i / kSampleRate));
 
-        ScriptedPlayHead playHead (kSampleRate, 120.0, true);
-        hosted.setPlayHead (playHead);
-
-        auto input = heldInput (hosted.getInstance(), 32 * kBlockSize);
-
-        for (int channel = 0; channel < hosted.getInstance().getMainBusNumInputChannels(); ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (channel, i, 3.0e38f * (float) std::sin (juce::MathConstants<double>::twoPi * 3000.0 * i / kSampleRate));
-
-        const auto output = hosted.process (input, Conformance::makeNotes (kSampleRate));
-        EXPECT_EQ (Conformance::countUnusableSamples (output), 0);
-    }
+    const auto output = hosted.process (input, Conformance::makeNotes (kSampleRate));
+    EXPECT_EQ (Conformance::countUnusableSamples (output), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Modes, ConformanceHostileInput,
+                          testing::Values (ModeCase { "SYNC", 0.0f, 0.0f, 0.0f }, ModeCase { "SYNC, band only", 0.0f, 0.0f, 1.0f },
+                                           ModeCase { "AUDIO", 1.0f, 0.0f, 0.0f }, ModeCase { "AUDIO, band only", 1.0f, 0.0f, 1.0f },
+                                           ModeCase { "NOTE, band only", 0.0f, 1.0f, 1.0f }));
