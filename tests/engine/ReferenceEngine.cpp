@@ -1,0 +1,192 @@
+#include "ReferenceEngine.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double kPeriodBeats[] { 0.5, 1.0, 2.0, 4.0 };
+
+    bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return event.samplePosition >= 0 && event.numBytes > 2 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+    }
+}
+
+ReferenceEngine::ReferenceEngine (GainTable& gainTable, DisplayCapture& displayToUse) noexcept
+    : table (gainTable), display (displayToUse)
+{
+}
+
+void ReferenceEngine::prepare (double newSampleRate, int maximumBlockSize, const EngineParameters& parameters)
+{
+    sampleRate = newSampleRate;
+    lookaheadLine.prepare (sampleRate);
+    table.reset (sampleRate);
+    bandSplitter.prepare (sampleRate, maximumBlockSize, parameters.band);
+    amountSmoother.reset (sampleRate, 0.015);
+    amountSmoother.setCurrentAndTargetValue (parameters.amount / 100.0f);
+    gainSmoother.reset (sampleRate, 0.0007);
+    gainSmoother.setCurrentAndTargetValue (1.0f);
+    onsetDetector.prepare (sampleRate);
+    phase = 0.0;
+    beatPosition = 0.0;
+    lastSyncPhase = -1.0;
+    lastMode = -1;
+    display.resetDisplayCapture();
+}
+
+int ReferenceEngine::delayFor (TriggerMode mode, bool lookahead) const noexcept
+{
+    if (! lookahead || mode == TriggerMode::Sync)
+        return 0;
+
+    return mode == TriggerMode::Audio ? LookaheadLine::audioDelayFor (sampleRate) : LookaheadLine::noteDelayFor (sampleRate);
+}
+
+void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& sidechain,
+                               const juce::MidiBuffer& midi, const EngineParameters& parameters,
+                               const HostPosition& position, bool bypassing) noexcept
+{
+    const auto mode = parameters.mode;
+
+    if ((int) mode != lastMode || (mode != TriggerMode::Sync && parameters.lookahead != lastLookahead))
+    {
+        phase = 0.0;
+        display.resetForModeChange();
+        onsetDetector.reset();
+
+        if ((int) mode != lastMode)
+        {
+            lastSyncPhase = -1.0;
+            lookaheadLine.reset (delayFor (mode, parameters.lookahead));
+        }
+        else
+        {
+            lookaheadLine.changeDelay (delayFor (mode, parameters.lookahead), gainSmoother.getCurrentValue());
+        }
+
+        lastMode = (int) mode;
+        lastLookahead = parameters.lookahead;
+    }
+
+    // Timing of the block.
+    const auto playing = position.isPlaying;
+    const auto tempo = position.bpm.has_value() && std::isfinite (*position.bpm) && *position.bpm > 0.0 ? *position.bpm : 120.0;
+    const auto blockBeat = position.ppqPosition.has_value() && std::isfinite (*position.ppqPosition) ? *position.ppqPosition
+                                                                                                        : beatPosition;
+    const auto periodBeats = kPeriodBeats[juce::jlimit (0, 3, (int) parameters.rate)] * (parameters.triplet > 0.5f ? 2.0 / 3.0 : 1.0);
+    const auto beatsPerSample = tempo / (sampleRate * 60.0);
+    const auto increment = beatsPerSample / periodBeats;
+    const auto periodMs = 1000.0 / (increment * sampleRate);
+    const auto endPosition = (double) parameters.audioEnd;
+
+    const auto threshold = std::isfinite (parameters.threshold) ? juce::jlimit (-60.0f, 0.0f, parameters.threshold) : -10.0f;
+    onsetDetector.setThresholdGain (std::pow (10.0f, threshold * 0.05f));
+    display.publishCycleLengthIfIdle (periodMs);
+    amountSmoother.setTargetValue (parameters.amount * 0.01f);
+    bandSplitter.setMixTarget (parameters.band);
+    bandSplitter.setTargets (parameters.low, parameters.high);
+    table.takeNewTable();
+
+    const auto numChannels = juce::jmin (main.getNumChannels(), 2);
+    const auto numSamples = main.getNumSamples();
+    auto* const* channels = main.getArrayOfWritePointers();
+    auto midiEvent = midi.cbegin();
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const GainTableView levelAt { table, table.nextBlend() };
+        auto noteOn = false;
+
+        for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= j; ++midiEvent)
+            noteOn = isNoteOn (*midiEvent) || noteOn;
+
+        if (j % BandSplitter::kEdgeUpdateInterval == 0)
+            bandSplitter.updateEdges (numChannels);
+
+        EngineFrame frame;
+        frame.depth = amountSmoother.getNextValue();
+        frame.bandMix = bandSplitter.nextMix();
+
+        for (int c = 0; c < sidechain.getNumChannels() && j < sidechain.getNumSamples(); ++c)
+            if (const auto s = sidechain.getSample (c, j); std::isfinite (s))
+                frame.sidechainLevel = juce::jmax (frame.sidechainLevel, std::abs (s));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto x = std::isfinite (channels[c][j]) ? channels[c][j] : 0.0f;
+            const auto parts = bandSplitter.split (c, x);
+            frame.dry[(size_t) c] = x;
+            frame.bandPart[(size_t) c] = parts.band;
+            frame.restPart[(size_t) c] = parts.rest;
+        }
+
+        auto g = 1.0f;
+
+        if (mode == TriggerMode::Sync)
+        {
+            if (playing)
+            {
+                const auto periods = (blockBeat + (double) j * beatsPerSample) / periodBeats;
+                phase = periods - std::floor (periods);
+                gainSmoother.setTargetValue (1.0f - (1.0f - levelAt (phase)) * frame.depth);
+            }
+            else
+            {
+                gainSmoother.setTargetValue (1.0f);
+            }
+
+            g = gainSmoother.getNextValue();
+        }
+        else
+        {
+            const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
+            frame = lookaheadLine.process (frame, trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
+                                           levelAt);
+            g = frame.gain;
+            gainSmoother.setCurrentAndTargetValue (g);
+            phase = (double) frame.position;
+
+            if (frame.triggerStart)
+                display.startTriggerCycle (frame.increment, frame.periodMs);
+        }
+
+        auto inputPeak = 0.0f, outputPeak = 0.0f, sum = 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto i = (size_t) c;
+            const auto dry = frame.dry[i];
+            const auto out = bypassing ? dry
+                                       : dry * g * (1.0f - frame.bandMix) + (frame.bandPart[i] * g + frame.restPart[i]) * frame.bandMix;
+            channels[c][j] = out;
+            inputPeak = juce::jmax (inputPeak, std::abs (dry));
+            outputPeak = juce::jmax (outputPeak, std::abs (out));
+            sum += dry;
+        }
+
+        display.pushInputHistory (numChannels > 0 ? sum / (float) numChannels : 0.0f);
+
+        if (mode != TriggerMode::Sync)
+        {
+            display.writeTriggerBin (inputPeak, outputPeak, frame.sidechainLevel);
+        }
+        else if (playing)
+        {
+            if (lastSyncPhase < 0.0 || phase < lastSyncPhase || std::abs (phase - lastSyncPhase - increment) > 2.0 * increment + 1e-7)
+                display.startDisplayCycle (periodMs);
+
+            display.writeDisplayBin (phase, inputPeak, outputPeak, frame.sidechainLevel);
+            lastSyncPhase = phase;
+        }
+        else
+        {
+            lastSyncPhase = -1.0;
+        }
+    }
+
+    if (playing)
+        beatPosition = blockBeat + (double) numSamples * beatsPerSample;
+
+    display.publishPlayhead (phase);
+}
