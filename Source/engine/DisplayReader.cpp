@@ -42,6 +42,11 @@ float DisplayReader::getPlayheadPhase() const noexcept
     return capture.playheadPhase.load (std::memory_order_relaxed);
 }
 
+std::uint32_t DisplayReader::getInputHistoryPosition() const noexcept
+{
+    return capture.inputHistoryWritePos.load (std::memory_order_acquire);
+}
+
 void DisplayReader::readInputHistory (History& out) const noexcept
 {
     const auto written = capture.inputHistoryWritePos.load (std::memory_order_acquire);

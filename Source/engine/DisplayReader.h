@@ -30,6 +30,9 @@ public:
     float getCycleSidechainMax() const noexcept;
     float getPlayheadPhase() const noexcept;
 
+    /** How many input samples were ever written, modulo 2^32: the history is unchanged while this is. */
+    std::uint32_t getInputHistoryPosition() const noexcept;
+
     /** The most recent input samples, oldest first; slots never written yet read as 0. */
     void readInputHistory (History& out) const noexcept;
 

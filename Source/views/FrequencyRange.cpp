@@ -82,9 +82,18 @@ void FrequencyRange::mouseUp (const juce::MouseEvent&)
     dragTarget = FrequencyScale::none;
 }
 
-void FrequencyRange::updateSpectrum()
+void FrequencyRange::updateSpectrum (bool analyseEveryTick)
 {
-    analyser.update (DisplayReader (processor.getDisplayCapture()), processor.getSampleRate());
+    const DisplayReader reader (processor.getDisplayCapture());
+    const auto rate = processor.getSampleRate();
+
+    if (analyseEveryTick ? analyser.update (reader, rate) : analyser.refresh (reader, rate))
+        repaint();
+}
+
+void FrequencyRange::enablementChanged()
+{
+    // The whole control dims while BAND ONLY is off.
     repaint();
 }
 

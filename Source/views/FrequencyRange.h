@@ -19,8 +19,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
-    /** Called by the editor's timer: analyses the latest input and repaints. */
-    void updateSpectrum();
+    /** Called by the editor's timer: brings the spectrum up to date with the input and repaints when its levels
+        changed. The transform runs only for new input unless every tick is asked to analyse. */
+    void updateSpectrum (bool analyseEveryTick = false);
+
+    void enablementChanged() override;
 
     const SpectrumAnalyser::Levels& getSpectrum() const noexcept { return analyser.getLevels(); }
 

@@ -22,8 +22,35 @@ float SpectrumAnalyser::bandFrequency (int band) noexcept
     return 20.0f * std::pow (1000.0f, (float) band / (float) (kNumBands - 1));
 }
 
-void SpectrumAnalyser::update (const DisplayReader& reader, double sampleRate) noexcept
+bool SpectrumAnalyser::refresh (const DisplayReader& reader, double sampleRate) noexcept
 {
+    if (! hasAnalysis || reader.getInputHistoryPosition() != analysedPosition
+        || ! juce::exactlyEqual (sampleRate, analysedRate))
+        return update (reader, sampleRate);
+
+    return decayOntoAnalysis();
+}
+
+bool SpectrumAnalyser::decayOntoAnalysis() noexcept
+{
+    auto changed = false;
+
+    for (size_t j = 0; j < spectrum.size(); ++j)
+    {
+        const auto level = juce::jmax (spectrum[j] * kDecayPerUpdate, analysed[j]);
+        changed = changed || ! juce::exactlyEqual (level, spectrum[j]);
+        spectrum[j] = level;
+    }
+
+    return changed;
+}
+
+bool SpectrumAnalyser::update (const DisplayReader& reader, double sampleRate) noexcept
+{
+    // The position is taken before the samples, so a write during the read makes the next refresh analyse again.
+    analysedPosition = reader.getInputHistoryPosition();
+    analysedRate = sampleRate;
+    hasAnalysis = true;
     reader.readInputHistory (history);
     std::fill (fftData.begin(), fftData.end(), 0.0f);
 
@@ -42,8 +69,8 @@ void SpectrumAnalyser::update (const DisplayReader& reader, double sampleRate) n
         const auto above = fftData[(size_t) i + 1];
         const auto magnitude = (below + (above - below) * (position - (float) i)) / kFullScaleMagnitude;
         const auto db = magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), kFloorDb) : kFloorDb;
-        const auto level = juce::jlimit (0.0f, 1.0f, (db - kFloorDb) / -kFloorDb);
-        auto& band = spectrum[(size_t) j];
-        band = juce::jmax (band * kDecayPerUpdate, level);
+        analysed[(size_t) j] = juce::jlimit (0.0f, 1.0f, (db - kFloorDb) / -kFloorDb);
     }
+
+    return decayOntoAnalysis();
 }

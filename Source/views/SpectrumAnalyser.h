@@ -22,8 +22,13 @@ public:
 
     SpectrumAnalyser();
 
-    /** Analyses the input history; a sample rate that is not positive counts as 44100. */
-    void update (const DisplayReader& reader, double sampleRate) noexcept;
+    /** Analyses the input history; a sample rate that is not positive counts as 44100. Returns whether any
+        level changed. */
+    bool update (const DisplayReader& reader, double sampleRate) noexcept;
+
+    /** The same levels as update(), but the transform only runs when the history or the rate moved on since the
+        last analysis: an unchanged history analyses to the same levels, so the decay settles on those. */
+    bool refresh (const DisplayReader& reader, double sampleRate) noexcept;
 
     const Levels& getLevels() const noexcept { return spectrum; }
 
@@ -31,9 +36,15 @@ public:
     static float bandFrequency (int band) noexcept;
 
 private:
+    bool decayOntoAnalysis() noexcept;
+
     juce::dsp::FFT fft;
     std::array<float, kFftSize> window {};
     DisplayReader::History history {};
     std::array<float, 2 * kFftSize> fftData {};
+    Levels analysed {};
     Levels spectrum {};
+    std::uint32_t analysedPosition = 0;
+    double analysedRate = 0.0;
+    bool hasAnalysis = false;
 };
