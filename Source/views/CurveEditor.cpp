@@ -206,26 +206,68 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
     }
 }
 
+CurveEditor::Picture CurveEditor::readPicture() const noexcept
+{
+    const DisplayReader reader (processor.getDisplayCapture());
+    Picture picture;
+    picture.curve = processor.getPresetBank().getActiveCurve();
+    picture.endShown = showsEndMarker();
+    picture.end = getAudioEnd();
+    picture.playheadX = getGeometry().getPlayheadX (reader.getPlayheadPhase());
+    picture.cycleLengthMs = reader.getCycleLengthMs();
+    return picture;
+}
+
+bool CurveEditor::samePicture (const Picture& a, const Picture& b) noexcept
+{
+    return curvesEqual (a.curve, b.curve) && a.endShown == b.endShown && juce::exactlyEqual (a.end, b.end)
+        && a.playheadX == b.playheadX && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs);
+}
+
+void CurveEditor::refresh()
+{
+    const auto latest = readPicture();
+    latestWaveform.read (DisplayReader (processor.getDisplayCapture()), getGeometry(), latest.endShown);
+
+    if (! hasDrawn || ! samePicture (latest, drawn) || ! latestWaveform.drawsSameAs (waveform))
+        repaint();
+}
+
 void CurveEditor::paint (juce::Graphics& g)
 {
     const auto geometry = getGeometry();
+    const auto picture = readPicture();
+
+    // Only a paint of the whole view says what the screen shows; one that covers part of it and finds the state
+    // moved on leaves a mixed picture, which the next refresh repaints whole.
+    const auto whole = g.getClipBounds().contains (getLocalBounds());
+    auto& columns = whole ? waveform : latestWaveform;
+    columns.read (DisplayReader (processor.getDisplayCapture()), geometry, picture.endShown);
+
+    if (whole)
+    {
+        drawn = picture;
+        hasDrawn = true;
+    }
+    else if (! samePicture (picture, drawn) || ! latestWaveform.drawsSameAs (waveform))
+    {
+        hasDrawn = false;
+    }
 
     g.setColour (Palette::kViewBackgroundColour);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
     paintGrid (g, geometry);
-    paintWaveform (g, geometry);
-    paintCurve (g, geometry, processor.getPresetBank().getActiveCurve());
+    paintWaveform (g, geometry, columns);
+    paintCurve (g, geometry, picture.curve);
 
-    const DisplayReader reader (processor.getDisplayCapture());
     g.setColour (atAlpha (Palette::kCreamColour, 115));
-    g.fillRect (geometry.getPlayheadX (reader.getPlayheadPhase()), (int) CurveViewGeometry::kTopMargin, 1,
-                geometry.getPlotHeight());
+    g.fillRect (picture.playheadX, (int) CurveViewGeometry::kTopMargin, 1, geometry.getPlotHeight());
 
-    if (showsEndMarker())
-        paintEndMarker (g, geometry);
+    if (picture.endShown)
+        paintEndMarker (g, geometry, picture.end);
 
-    paintTimeLabels (g, geometry);
+    paintTimeLabels (g, geometry, picture.cycleLengthMs);
 }
 
 void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const
@@ -244,16 +286,14 @@ void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometr
         g.fillRect (left, geometry.getGridLineY (j), geometry.getPlotWidth(), 1);
 }
 
-void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry)
+void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry,
+                                 const WaveformColumns& columns) const
 {
-    const auto showSidechain = showsEndMarker();
-    waveform.read (DisplayReader (processor.getDisplayCapture()), geometry, showSidechain);
-
     const auto midY = geometry.getMidY();
     const auto output = atAlpha (Palette::kMintColour, 178);
     const auto sidechain = atAlpha (Palette::kSidechainColour, 41);
 
-    for (const auto& column : waveform.getColumns())
+    for (const auto& column : columns.getColumns())
     {
         if (! column.drawn)
             continue;
@@ -273,7 +313,7 @@ void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geo
 
     g.setColour (atAlpha (Palette::kSidechainColour, 230));
 
-    for (const auto* outline : { &waveform.getUpperOutline(), &waveform.getLowerOutline() })
+    for (const auto* outline : { &columns.getUpperOutline(), &columns.getLowerOutline() })
         if (! outline->isEmpty())
             g.strokePath (*outline, makeStroke (1.2f));
 }
@@ -308,9 +348,8 @@ void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geomet
     }
 }
 
-void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry) const
+void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const
 {
-    const auto end = getAudioEnd();
     const auto endX = geometry.getEndX (end);
     const auto plotArea = geometry.getPlotArea();
 
@@ -326,9 +365,8 @@ void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& ge
                    juce::Justification::centred);
 }
 
-void CurveEditor::paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry) const
+void CurveEditor::paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const
 {
-    const auto cycleLengthMs = DisplayReader (processor.getDisplayCapture()).getCycleLengthMs();
 
     for (int l = 0; l <= 4; ++l)
     {

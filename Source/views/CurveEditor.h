@@ -29,10 +29,27 @@ public:
 
     CurveViewGeometry getGeometry() const noexcept { return { getWidth(), getHeight() }; }
 
+    /** Called by the editor's timer: repaints when what the view would draw now differs from what it drew last
+        (the curve, the mode, END, the playhead's column, the period's length or the captured audio). */
+    void refresh();
+
     /** Undo and redo for every bank edit made while the window is open. */
     EditHistory history;
 
 private:
+    /** Everything the view draws apart from the audio columns, read once per paint. */
+    struct Picture
+    {
+        Curve curve = makeDefaultCurve();
+        bool endShown = false;
+        float end = 0.0f;
+        int playheadX = 0;
+        float cycleLengthMs = 0.0f;
+    };
+
+    Picture readPicture() const noexcept;
+    static bool samePicture (const Picture& a, const Picture& b) noexcept;
+
     bool showsEndMarker() const noexcept;
     float getAudioEnd() const noexcept;
     void updateCursor (const juce::ModifierKeys& modifiers);
@@ -40,10 +57,10 @@ private:
     void installCurve (const Curve& curve);
 
     void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const;
-    void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry);
+    void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns) const;
     void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve) const;
-    void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry) const;
-    void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry) const;
+    void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const;
+    void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const;
 
     MarluneProcessor& processor;
     juce::RangedAudioParameter& endParameter;
@@ -55,6 +72,9 @@ private:
     float bendStartValue = 0.0f;
     float bendStartY = 0.0f;
     WaveformColumns waveform;
+    WaveformColumns latestWaveform;
+    Picture drawn;
+    bool hasDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };

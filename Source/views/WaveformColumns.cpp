@@ -2,6 +2,7 @@
 
 #include "../engine/DisplayReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -66,4 +67,16 @@ void WaveformColumns::read (const DisplayReader& reader, const CurveViewGeometry
 
         inRun = false;
     }
+}
+
+bool WaveformColumns::drawsSameAs (const WaveformColumns& other) const noexcept
+{
+    const auto sameColumn = [] (const Column& a, const Column& b)
+    {
+        return a.drawn == b.drawn && a.x == b.x && juce::exactlyEqual (a.input, b.input)
+            && juce::exactlyEqual (a.output, b.output) && juce::exactlyEqual (a.sidechain, b.sidechain);
+    };
+
+    return std::equal (columns.begin(), columns.end(), other.columns.begin(), sameColumn)
+        && upperOutline == other.upperOutline && lowerOutline == other.lowerOutline;
 }

@@ -27,6 +27,9 @@ public:
     /** Reads the published picture; the sidechain trace is only built when it is shown. */
     void read (const DisplayReader& reader, const CurveViewGeometry& geometry, bool showSidechain);
 
+    /** Whether two readings draw the same: every column and both outlines exactly equal. */
+    bool drawsSameAs (const WaveformColumns& other) const noexcept;
+
     const Columns& getColumns() const noexcept { return columns; }
     const juce::Path& getUpperOutline() const noexcept { return upperOutline; }
     const juce::Path& getLowerOutline() const noexcept { return lowerOutline; }
