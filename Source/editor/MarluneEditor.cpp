@@ -5,16 +5,31 @@
 #include "../look/Palette.h"
 #include "EditorLayout.h"
 #include "EditorTexts.h"
+#include "RepaintAnchor.h"
+
+namespace
+{
+    void repaintWithChildren (juce::Component& component)
+    {
+        component.repaint();
+
+        for (auto* child : component.getChildren())
+            repaintWithChildren (*child);
+    }
+}
 
 MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
+      repaintsEverything (juce::SystemStats::getEnvironmentVariable ("MARLUNE_FULL_REPAINT", {}) == "1"),
       curveEditor (processorToEdit),
       frequencyRange (processorToEdit),
       brandLinkButton ({}, juce::URL (EditorTexts::kMakerWebsite))
 {
     if (&getLookAndFeel() != &look)
         setLookAndFeel (&look);
+
+    setCachedComponentImage (new RepaintAnchor (*this));
 
     const auto width = EditorLayout::clampWidth (processorRef.getEditorWidth());
     setSize (width, EditorLayout::heightForWidth (width));
@@ -47,6 +62,7 @@ MarluneEditor::~MarluneEditor()
 
 void MarluneEditor::resized()
 {
+    resizedSinceLastTick = true;
     placeChildren();
     processorRef.setEditorWidth (EditorLayout::clampWidth (getWidth()));
 }
@@ -91,34 +107,42 @@ void MarluneEditor::placeChildren()
         place (presetTiles[(size_t) layout::kTileOrder[(size_t) slot]], layout::tileSlotBounds (slot));
 }
 
+juce::String MarluneEditor::getPresetCaption() const
+{
+    const auto& bank = processorRef.getPresetBank();
+    const auto preset = bank.getCurrentPreset();
+    return EditorTexts::presetCaption (preset, bank.isPresetModified (preset));
+}
+
+bool MarluneEditor::isAudioMode() const noexcept
+{
+    return processorRef.getEffectiveMode() == TriggerMode::Audio;
+}
+
 void MarluneEditor::paint (juce::Graphics& g)
+{
+    // Drawn straight into the window: a cached copy would cost a second window-sized image, while a paint clipped
+    // to a child that changed skips every shape and text outside the clip.
+    paintBackdrop (g, getPresetCaption(), isAudioMode());
+}
+
+void MarluneEditor::paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode) const
 {
     g.fillAll (Palette::kBackgroundColour);
     g.addTransform (juce::AffineTransform::scale (layoutScale).translated (layoutOffsetX, layoutOffsetY));
 
-    const auto brand = makeBrandBlock();
     g.setColour (Palette::kMutedTextColour);
-    g.fillPath (brand.brandLine);
+    g.fillPath (brandBlock.brandLine);
     g.setColour (Palette::kCreamColour);
-    g.fillPath (brand.wordmark);
+    g.fillPath (brandBlock.wordmark);
 
     g.setColour (Palette::kDividerColour);
     g.fillRect (EditorLayout::kHeaderDivider);
     g.fillRect (EditorLayout::kColumnDivider);
 
-    paintCaptions (g);
-}
-
-void MarluneEditor::paintCaptions (juce::Graphics& g)
-{
-    const auto& bank = processorRef.getPresetBank();
-    const auto preset = bank.getCurrentPreset();
-    const auto audioMode = processorRef.getEffectiveMode() == TriggerMode::Audio;
-
     drawLabelText (g, "AMOUNT", EditorLayout::kAmountCaption, 10.0f, Palette::kMutedTextColour,
                    juce::Justification::centred);
-    drawLabelText (g, EditorTexts::presetCaption (preset, bank.isPresetModified (preset)),
-                   EditorLayout::presetCaptionBounds (audioMode), 14.0f, Palette::kCreamColour,
+    drawLabelText (g, presetCaption, EditorLayout::presetCaptionBounds (audioMode), 14.0f, Palette::kCreamColour,
                    juce::Justification::centredLeft);
     drawLabelText (g, "16 SHAPES", EditorLayout::kShapesCaption, 10.0f, Palette::kMutedTextColour,
                    juce::Justification::centredLeft);
@@ -126,8 +150,23 @@ void MarluneEditor::paintCaptions (juce::Graphics& g)
                    juce::Justification::centredLeft);
 }
 
+void MarluneEditor::repaintEverything()
+{
+    repaintWithChildren (*this);
+}
+
+void MarluneEditor::setRepaintsEverythingOnEachTick (bool shouldRepaintEverything) noexcept
+{
+    repaintsEverything = shouldRepaintEverything;
+}
+
 void MarluneEditor::timerCallback()
 {
+    // A window that grows can be painted before the window system has grown it; the tick after a resize
+    // repaints the whole window once more.
+    if (std::exchange (resizedSinceLastTick, false))
+        repaint();
+
     const auto storedWidth = processorRef.getEditorWidth();
 
     if (storedWidth != getWidth())
@@ -141,13 +180,39 @@ void MarluneEditor::timerCallback()
     linkButton.setTooltip (linked ? EditorTexts::kLinkedTooltip : EditorTexts::kUnlinkedTooltip);
 
     frequencyRange.setEnabled (processorRef.getParameters().getRawParameterValue (ParameterIds::band)->load() > 0.5f);
-    frequencyRange.updateSpectrum();
+    frequencyRange.updateSpectrum (repaintsEverything);
 
     refreshTiles();
     resetButton.setEnabled (bank.isPresetModified (bank.getCurrentPreset()));
 
-    curveEditor.repaint();
-    repaint();
+    curveEditor.refresh();
+    refreshPresetCaption();
+
+    if (repaintsEverything)
+        repaintEverything();
+}
+
+juce::Rectangle<int> MarluneEditor::getPresetCaptionArea (bool audioMode) const
+{
+    // The caption's box with room for the edges of its anti-aliased glyphs, and no more: a repaint whose edge
+    // crosses a neighbour's drawing can shade that drawing's edge differently.
+    const auto transform = juce::AffineTransform::scale (layoutScale).translated (layoutOffsetX, layoutOffsetY);
+    return EditorLayout::presetCaptionBounds (audioMode).toFloat().expanded (2.0f).transformedBy (transform)
+        .getSmallestIntegerContainer();
+}
+
+void MarluneEditor::refreshPresetCaption()
+{
+    const auto caption = getPresetCaption();
+    const auto audioMode = isAudioMode();
+
+    if (caption == refreshedCaption && audioMode == refreshedAudioMode)
+        return;
+
+    repaint (getPresetCaptionArea (refreshedAudioMode));
+    repaint (getPresetCaptionArea (audioMode));
+    refreshedCaption = caption;
+    refreshedAudioMode = audioMode;
 }
 
 void MarluneEditor::refreshTiles()
@@ -158,10 +223,15 @@ void MarluneEditor::refreshTiles()
     for (int i = 0; i < kNumPresets; ++i)
     {
         auto& tile = presetTiles[(size_t) i];
-        tile.curve = bank.getBankCurve (i);
-        tile.edited = bank.isPresetModified (i);
-        tile.getProperties().set ("curveActive", i == current);
+        const auto curve = bank.getBankCurve (i);
+        const auto edited = bank.isPresetModified (i);
+        const auto activeChanged = tile.getProperties().set ("curveActive", i == current);
+        const auto changed = activeChanged || edited != tile.edited || ! curvesEqual (curve, tile.curve);
+        tile.curve = curve;
+        tile.edited = edited;
         tile.setTooltip (EditorTexts::tileTooltip (i, tile.edited));
-        tile.repaint();
+
+        if (changed)
+            tile.repaint();
     }
 }

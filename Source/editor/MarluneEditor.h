@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../look/BrandBlock.h"
 #include "../look/MarluneLook.h"
 #include "../look/PresetButton.h"
 #include "../plugin/MarluneProcessor.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** The plug-in window: one fixed design of 780 x 446 units, scaled uniformly from 80 % to 200 %, kept in step
@@ -27,8 +29,16 @@ public:
     void resized() override;
 
     /** The refresh: follows the stored width, the mode, the link flag, the band switch and the bank. Also run
-        after every command so the window shows its result at once. */
+        after every command so the window shows its result at once. Repaints only what changed since the last
+        paint, unless every tick is set to repaint everything. */
     void timerCallback() override;
+
+    /** Repaints the whole window and all its children. */
+    void repaintEverything();
+
+    /** Makes each tick analyse the spectrum and repaint everything, as a reference for the cheaper refresh. The
+        environment variable MARLUNE_FULL_REPAINT=1 turns it on for every window opened. */
+    void setRepaintsEverythingOnEachTick (bool shouldRepaintEverything) noexcept;
 
     /** Opens the quick guide, or brings it to the front when it is already open. */
     void openQuickGuide();
@@ -47,6 +57,8 @@ private:
     void setUpPresetTiles();
     void placeChildren();
     void refreshTiles();
+    void refreshPresetCaption();
+    juce::Rectangle<int> getPresetCaptionArea (bool audioMode) const;
 
     void syncModeFromParameters();
     void showModeControls (TriggerMode mode);
@@ -56,13 +68,22 @@ private:
     void toggleEndpointLink();
     void selectPresetTile (int presetIndex);
     void launchSetupChooser (bool isSave);
-    void paintCaptions (juce::Graphics& g);
+    void paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode) const;
+    juce::String getPresetCaption() const;
+    bool isAudioMode() const noexcept;
 
     MarluneProcessor& processorRef;
     MarluneLook look;
     float layoutScale = 1.0f;
     float layoutOffsetX = 0.0f;
     float layoutOffsetY = 0.0f;
+    bool repaintsEverything = false;
+    bool resizedSinceLastTick = true;
+
+    // Built from glyph outlines once per window.
+    const BrandBlock brandBlock = makeBrandBlock();
+    juce::String refreshedCaption;
+    bool refreshedAudioMode = false;
 
     DuckLogo duckLogo;
     CurveEditor curveEditor;
