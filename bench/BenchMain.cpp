@@ -1,5 +1,6 @@
 #include "MemoryFigures.h"
 #include "RatioReporter.h"
+#include "WindowCpuFigures.h"
 #include "support/BareXServer.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@ int main (int argc, char** argv)
     BareXServer::ignoreXErrors();
     // Memory first, so that the first instance measured really is the first in the process.
     printMemoryFigures();
+    printWindowCpuFigures();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
