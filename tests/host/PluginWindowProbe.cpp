@@ -1,26 +1,12 @@
 #include "PluginWindowProbe.h"
 
+#include "support/TestXDisplay.h"
+
 #include <X11/Xlib.h>
-
-#include <memory>
-
-namespace
-{
-    struct DisplayCloser
-    {
-        void operator() (Display* display) const { XCloseDisplay (display); }
-    };
-
-    Display* getDisplay()
-    {
-        static const std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
-        return display.get();
-    }
-}
 
 std::optional<PluginWindowProbe::Size> PluginWindowProbe::childWindowSize (unsigned long hostWindowId)
 {
-    auto* display = getDisplay();
+    auto* display = TestXDisplay::get();
 
     if (display == nullptr || hostWindowId == 0)
         return std::nullopt;

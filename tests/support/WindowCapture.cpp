@@ -1,28 +1,14 @@
 #include "WindowCapture.h"
 
+#include "support/TestXDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <memory>
-
-namespace
-{
-    struct DisplayCloser
-    {
-        void operator() (Display* display) const { XCloseDisplay (display); }
-    };
-
-    Display* getDisplay()
-    {
-        static const std::unique_ptr<Display, DisplayCloser> display (XOpenDisplay (nullptr));
-        return display.get();
-    }
-}
 
 juce::Image WindowCapture::capture (juce::Component& window)
 {
     auto* peer = window.getPeer();
-    auto* display = getDisplay();
+    auto* display = TestXDisplay::get();
 
     if (peer == nullptr || display == nullptr)
         return {};
