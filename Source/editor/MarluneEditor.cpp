@@ -21,7 +21,6 @@ namespace
 MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
-      repaintsEverything (juce::SystemStats::getEnvironmentVariable ("MARLUNE_FULL_REPAINT", {}) == "1"),
       curveEditor (processorToEdit),
       frequencyRange (processorToEdit),
       brandLinkButton ({}, juce::URL (EditorTexts::kMakerWebsite))

@@ -36,8 +36,7 @@ public:
     /** Repaints the whole window and all its children. */
     void repaintEverything();
 
-    /** Makes each tick analyse the spectrum and repaint everything, as a reference for the cheaper refresh. The
-        environment variable MARLUNE_FULL_REPAINT=1 turns it on for every window opened. */
+    /** Makes each tick analyse the spectrum and repaint everything, as a reference for the cheaper refresh. */
     void setRepaintsEverythingOnEachTick (bool shouldRepaintEverything) noexcept;
 
     /** Opens the quick guide, or brings it to the front when it is already open. */
