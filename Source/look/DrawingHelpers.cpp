@@ -3,6 +3,11 @@
 void drawLabelText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float fontHeight,
                     juce::Colour colour, juce::Justification justification)
 {
+    // Laying out a text costs more than filling it; a repaint of a strip elsewhere skips it. Glyphs can reach
+    // a little past their box, hence the margin.
+    if (! g.clipRegionIntersects (area.toFloat().expanded (fontHeight).getSmallestIntegerContainer()))
+        return;
+
     g.setColour (colour);
     g.setFont (juce::FontOptions (fontHeight));
     g.drawText (text, area.toFloat(), justification, true);

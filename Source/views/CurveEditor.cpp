@@ -5,6 +5,7 @@
 #include "../look/Palette.h"
 #include "../plugin/MarluneProcessor.h"
 #include "CurveEdits.h"
+#include "CurveViewChanges.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
       processor (processorToUse),
       endParameter (getEndParameter (processorToUse)),
       audioEnd (*processorToUse.getParameters().getRawParameterValue (ParameterIds::audioEnd)),
-      endAttachment (endParameter, [this] (float) { repaint(); })
+      endAttachment (endParameter, [this] (float) { refresh(); })
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 }
@@ -60,7 +61,7 @@ void CurveEditor::updateCursor (const juce::ModifierKeys& modifiers)
 void CurveEditor::installCurve (const Curve& curve)
 {
     processor.getPresetBank().setCurve (curve, PresetBank::kCurrentPreset);
-    repaint();
+    refresh();
 }
 
 void CurveEditor::mouseMove (const juce::MouseEvent& e)
@@ -149,7 +150,7 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& e)
     else if (draggingEnd)
     {
         endAttachment.setValueAsPartOfGesture (juce::jlimit (0.05f, 1.0f, geometry.positionAt (e.position.x)));
-        repaint();
+        refresh();
     }
     else if (dragPointIndex >= 0)
     {
@@ -215,13 +216,13 @@ CurveEditor::Picture CurveEditor::readPicture() const noexcept
     picture.end = getAudioEnd();
     picture.playheadX = getGeometry().getPlayheadX (reader.getPlayheadPhase());
     picture.cycleLengthMs = reader.getCycleLengthMs();
+    picture.size = { getWidth(), getHeight() };
     return picture;
 }
 
-bool CurveEditor::samePicture (const Picture& a, const Picture& b) noexcept
+bool CurveEditor::sameFrame (const Picture& a, const Picture& b) noexcept
 {
-    return curvesEqual (a.curve, b.curve) && a.endShown == b.endShown && juce::exactlyEqual (a.end, b.end)
-        && a.playheadX == b.playheadX && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs);
+    return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size;
 }
 
 void CurveEditor::refresh()
@@ -229,36 +230,68 @@ void CurveEditor::refresh()
     const auto latest = readPicture();
     latestWaveform.read (DisplayReader (processor.getDisplayCapture()), getGeometry(), latest.endShown);
 
-    if (! hasDrawn || ! samePicture (latest, drawn) || ! latestWaveform.drawsSameAs (waveform))
+    if (! hasShown || ! sameFrame (latest, shown))
         repaint();
+    else
+        repaintChanges (latest);
+
+    shown = latest;
+    std::swap (shownWaveform, latestWaveform);
+    hasShown = true;
+}
+
+void CurveEditor::repaintChanges (const Picture& latest)
+{
+    const auto geometry = getGeometry();
+    repaintStrip (CurveViewChanges::curveSpan (geometry, shown.curve, latest.curve));
+    repaintStrip (CurveViewChanges::columnSpan (geometry, shownWaveform, latestWaveform));
+    repaintStrip (CurveViewChanges::playheadSpan (shown.playheadX, latest.playheadX));
+
+    if (latest.endShown)
+        repaintStrip (CurveViewChanges::endSpan (geometry, shown.end, latest.end));
+}
+
+void CurveEditor::repaintStrip (juce::Range<float> span)
+{
+    if (span.isEmpty())
+        return;
+
+    const auto left = juce::jmax (0, (int) std::floor (span.getStart()));
+    const auto right = juce::jmin (getWidth(), (int) std::ceil (span.getEnd()));
+
+    if (right <= left)
+        return;
+
+    // The renderer shades a path that runs on past the right edge of a paint's clip as if it ended in the clip's
+    // last pixel column. With the view's own last column in the same paint, the strip's clip ends where a whole
+    // paint's does, and the paths crossing the strip end in the same pixels.
+    repaint (left, 0, right - left, getHeight());
+    repaint (getWidth() - 1, 0, 1, 1);
 }
 
 void CurveEditor::paint (juce::Graphics& g)
 {
     const auto geometry = getGeometry();
-    const auto picture = readPicture();
 
-    // Only a paint of the whole view says what the screen shows; one that covers part of it and finds the state
-    // moved on leaves a mixed picture, which the next refresh repaints whole.
+    // A paint of the whole view shows the state as it is now; a paint of part of it draws what the rest of the
+    // view shows, so the parts always make one picture. Before the first refresh there is no such picture yet:
+    // draw the state as it is, and let the next refresh repaint the whole view.
     const auto whole = g.getClipBounds().contains (getLocalBounds());
-    auto& columns = whole ? waveform : latestWaveform;
-    columns.read (DisplayReader (processor.getDisplayCapture()), geometry, picture.endShown);
 
-    if (whole)
+    if (whole || ! hasShown)
     {
-        drawn = picture;
-        hasDrawn = true;
+        shown = readPicture();
+        shownWaveform.read (DisplayReader (processor.getDisplayCapture()), geometry, shown.endShown);
+        hasShown = whole;
     }
-    else if (! samePicture (picture, drawn) || ! latestWaveform.drawsSameAs (waveform))
-    {
-        hasDrawn = false;
-    }
+
+    const auto& picture = shown;
 
     g.setColour (Palette::kViewBackgroundColour);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
     paintGrid (g, geometry);
-    paintWaveform (g, geometry, columns);
+    paintWaveform (g, geometry, shownWaveform);
     paintCurve (g, geometry, picture.curve);
 
     g.setColour (atAlpha (Palette::kCreamColour, 115));

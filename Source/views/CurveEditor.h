@@ -29,8 +29,9 @@ public:
 
     CurveViewGeometry getGeometry() const noexcept { return { getWidth(), getHeight() }; }
 
-    /** Called by the editor's timer: repaints when what the view would draw now differs from what it drew last
-        (the curve, the mode, END, the playhead's column, the period's length or the captured audio). */
+    /** Called by the editor's timer and after every edit: repaints the strips where what the view would draw now
+        differs from what is on screen (the curve, END, the playhead's column, the captured audio), or the whole
+        view when the mode, the period's length or the size changed. */
     void refresh();
 
     /** Undo and redo for every bank edit made while the window is open. */
@@ -45,10 +46,13 @@ private:
         float end = 0.0f;
         int playheadX = 0;
         float cycleLengthMs = 0.0f;
+        juce::Point<int> size;
     };
 
     Picture readPicture() const noexcept;
-    static bool samePicture (const Picture& a, const Picture& b) noexcept;
+    static bool sameFrame (const Picture& a, const Picture& b) noexcept;
+    void repaintChanges (const Picture& latest);
+    void repaintStrip (juce::Range<float> span);
 
     bool showsEndMarker() const noexcept;
     float getAudioEnd() const noexcept;
@@ -71,10 +75,12 @@ private:
     int bendSegmentIndex = -1;
     float bendStartValue = 0.0f;
     float bendStartY = 0.0f;
-    WaveformColumns waveform;
+    // What the screen shows once the repaints asked for are done: a paint of part of the view draws this, so the
+    // strips it repaints match the rest of the view.
+    Picture shown;
+    WaveformColumns shownWaveform;
+    bool hasShown = false;
     WaveformColumns latestWaveform;
-    Picture drawn;
-    bool hasDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };
