@@ -3,9 +3,9 @@
 void drawLabelText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float fontHeight,
                     juce::Colour colour, juce::Justification justification)
 {
-    // Laying out a text costs more than filling it; a repaint of a strip elsewhere skips it. Glyphs can reach
-    // a little past their box, hence the margin.
-    if (! g.clipRegionIntersects (area.toFloat().expanded (fontHeight).getSmallestIntegerContainer()))
+    // Laying out a text costs more than filling it; a repaint of a strip elsewhere skips it. The glyphs' smoothed
+    // edges can reach a pixel past their box, hence the margin.
+    if (! g.clipRegionIntersects (area.expanded (2)))
         return;
 
     g.setColour (colour);

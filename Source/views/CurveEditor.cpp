@@ -243,15 +243,20 @@ void CurveEditor::refresh()
 void CurveEditor::repaintChanges (const Picture& latest)
 {
     const auto geometry = getGeometry();
-    repaintStrip (CurveViewChanges::curveSpan (geometry, shown.curve, latest.curve));
-    repaintStrip (CurveViewChanges::columnSpan (geometry, shownWaveform, latestWaveform));
-    repaintStrip (CurveViewChanges::playheadSpan (shown.playheadX, latest.playheadX));
+    const juce::Range<int> wholeHeight { 0, getHeight() };
+    repaintStrip (CurveViewChanges::curveSpan (geometry, shown.curve, latest.curve), wholeHeight);
 
     if (latest.endShown)
-        repaintStrip (CurveViewChanges::endSpan (geometry, shown.end, latest.end));
+        repaintStrip (CurveViewChanges::endSpan (geometry, shown.end, latest.end), wholeHeight);
+
+    // The columns and the playhead stay inside the plot, clear of the time labels under it.
+    const auto plotRows = juce::Range<int>::withStartAndLength ((int) CurveViewGeometry::kTopMargin,
+                                                                geometry.getPlotHeight()).expanded (1);
+    repaintStrip (CurveViewChanges::columnSpan (geometry, shownWaveform, latestWaveform), plotRows);
+    repaintStrip (CurveViewChanges::playheadSpan (shown.playheadX, latest.playheadX), plotRows);
 }
 
-void CurveEditor::repaintStrip (juce::Range<float> span)
+void CurveEditor::repaintStrip (juce::Range<float> span, juce::Range<int> rows)
 {
     if (span.isEmpty())
         return;
@@ -265,8 +270,8 @@ void CurveEditor::repaintStrip (juce::Range<float> span)
     // The renderer shades a path that runs on past the right edge of a paint's clip as if it ended in the clip's
     // last pixel column. With the view's own last column in the same paint, the strip's clip ends where a whole
     // paint's does, and the paths crossing the strip end in the same pixels.
-    repaint (left, 0, right - left, getHeight());
-    repaint (getWidth() - 1, 0, 1, 1);
+    repaint (left, rows.getStart(), right - left, rows.getLength());
+    repaint (getWidth() - 1, rows.getStart(), 1, 1);
 }
 
 void CurveEditor::paint (juce::Graphics& g)

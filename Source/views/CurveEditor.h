@@ -52,7 +52,7 @@ private:
     Picture readPicture() const noexcept;
     static bool sameFrame (const Picture& a, const Picture& b) noexcept;
     void repaintChanges (const Picture& latest);
-    void repaintStrip (juce::Range<float> span);
+    void repaintStrip (juce::Range<float> span, juce::Range<int> rows);
 
     bool showsEndMarker() const noexcept;
     float getAudioEnd() const noexcept;

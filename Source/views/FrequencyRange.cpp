@@ -87,8 +87,9 @@ void FrequencyRange::updateSpectrum (bool analyseEveryTick)
     const DisplayReader reader (processor.getDisplayCapture());
     const auto rate = processor.getSampleRate();
 
+    // Only the graph shows the levels; the band text below it stays as it is.
     if (analyseEveryTick ? analyser.update (reader, rate) : analyser.refresh (reader, rate))
-        repaint();
+        repaint (0, 0, getWidth(), (int) kGraphHeight);
 }
 
 void FrequencyRange::enablementChanged()
