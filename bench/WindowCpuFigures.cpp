@@ -142,6 +142,20 @@ namespace
         juce::int64 eventTime = juce::Time::currentTimeMillis();
     };
 
+    /** What any JUCE window of the same size costs on this machine: an opaque component that paints once and
+        never again, in its own desktop window. The framework's own repaint timer runs for it as for any window. */
+    class BareWindow final : public juce::Component
+    {
+    public:
+        explicit BareWindow (int width)
+        {
+            setOpaque (true);
+            setSize (width, EditorLayout::heightForWidth (width));
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
     struct Case
     {
         const char* name;
@@ -151,8 +165,15 @@ namespace
         bool dragging;
     };
 
+    enum class Window
+    {
+        marlune,
+        marluneRepaintingEverything,
+        bare
+    };
+
     /** The window's share of one core over the measurement: the process's CPU less the audio thread's. */
-    double measure (const Case& c, int width, bool repaintEverything)
+    double measure (const Case& c, int width, Window window)
     {
         MarluneProcessor processor;
         auto layout = processor.getBusesLayout();
@@ -166,11 +187,23 @@ namespace
         mode.setValueNotifyingHost (mode.convertTo0to1 (c.mode));
         processor.setEditorWidth (width);
 
-        std::unique_ptr<MarluneEditor> editor (dynamic_cast<MarluneEditor*> (processor.createEditorIfNeeded()));
-        editor->setRepaintsEverythingOnEachTick (repaintEverything);
-        editor->addToDesktop (0);
-        editor->setTopLeftPosition (0, 0);
-        editor->setVisible (true);
+        std::unique_ptr<MarluneEditor> editor;
+        std::unique_ptr<juce::Component> shown;
+
+        if (window == Window::bare)
+        {
+            shown = std::make_unique<BareWindow> (width);
+        }
+        else
+        {
+            editor.reset (dynamic_cast<MarluneEditor*> (processor.createEditorIfNeeded()));
+            editor->setRepaintsEverythingOnEachTick (window == Window::marluneRepaintingEverything);
+        }
+
+        auto& component = editor != nullptr ? static_cast<juce::Component&> (*editor) : *shown;
+        component.addToDesktop (0);
+        component.setTopLeftPosition (0, 0);
+        component.setVisible (true);
         pumpMessagesFor (500);
 
         AudioThread audio (processor, playHead, c.input);
@@ -193,8 +226,11 @@ namespace
         audio.stopThread (2000);
         const auto windowSeconds = processCpuSeconds() - before - audio.cpuSeconds.load();
 
-        processor.editorBeingDeleted (editor.get());
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
         editor.reset();
+        shown.reset();
         processor.releaseResources();
         return 100.0 * windowSeconds / kSecondsPerFigure;
     }
@@ -212,12 +248,16 @@ void printWindowCpuFigures()
     std::printf ("\nWindow CPU, %% of one core over %d s, audio thread excluded\n", kSecondsPerFigure);
     std::printf ("%-28s %6s %10s %14s %8s\n", "case", "scale", "refresh", "full repaint", "ratio");
 
+    for (const auto width : { EditorLayout::kBaseWidth, EditorLayout::kMaxEditorWidth })
+        std::printf ("%-28s %5d%% %9.2f%%\n", "any JUCE window, still", width * 100 / EditorLayout::kBaseWidth,
+                     measure (cases[0], width, Window::bare));
+
     for (const auto& c : cases)
     {
         for (const auto width : { EditorLayout::kBaseWidth, EditorLayout::kMaxEditorWidth })
         {
-            const auto refreshed = measure (c, width, false);
-            const auto repainted = measure (c, width, true);
+            const auto refreshed = measure (c, width, Window::marlune);
+            const auto repainted = measure (c, width, Window::marluneRepaintingEverything);
             std::printf ("%-28s %5d%% %9.2f%% %13.2f%% %8.3f\n", c.name, width * 100 / EditorLayout::kBaseWidth,
                          refreshed, repainted, repainted > 0.0 ? refreshed / repainted : 0.0);
             std::fflush (stdout);
