@@ -1,6 +1,7 @@
 #include "SpectrumAnalyser.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,11 +25,24 @@ float SpectrumAnalyser::bandFrequency (int band) noexcept
 
 bool SpectrumAnalyser::refresh (const DisplayReader& reader, double sampleRate) noexcept
 {
-    if (! hasAnalysis || reader.getInputHistoryPosition() != analysedPosition
-        || ! juce::exactlyEqual (sampleRate, analysedRate))
-        return update (reader, sampleRate);
+    if (hasAnalysis && juce::exactlyEqual (sampleRate, analysedRate))
+    {
+        const auto position = reader.getInputHistoryPosition();
 
-    return decayOntoAnalysis();
+        if (position == analysedPosition)
+            return decayOntoAnalysis();
+
+        // Silence moves the position on but leaves every sample the transform reads as it was.
+        reader.readInputHistory (latestHistory);
+
+        if (std::memcmp (latestHistory.data(), history.data(), sizeof (history)) == 0)
+        {
+            analysedPosition = position;
+            return decayOntoAnalysis();
+        }
+    }
+
+    return update (reader, sampleRate);
 }
 
 bool SpectrumAnalyser::decayOntoAnalysis() noexcept

@@ -26,8 +26,9 @@ public:
         level changed. */
     bool update (const DisplayReader& reader, double sampleRate) noexcept;
 
-    /** The same levels as update(), but the transform only runs when the history or the rate moved on since the
-        last analysis: an unchanged history analyses to the same levels, so the decay settles on those. */
+    /** The same levels as update(), but the transform only runs when the rate or the samples of the history
+        changed since the last analysis: an unchanged history analyses to the same levels, so the decay settles
+        on those. */
     bool refresh (const DisplayReader& reader, double sampleRate) noexcept;
 
     const Levels& getLevels() const noexcept { return spectrum; }
@@ -41,6 +42,7 @@ private:
     juce::dsp::FFT fft;
     std::array<float, kFftSize> window {};
     DisplayReader::History history {};
+    DisplayReader::History latestHistory {};
     std::array<float, 2 * kFftSize> fftData {};
     Levels analysed {};
     Levels spectrum {};

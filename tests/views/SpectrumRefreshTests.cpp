@@ -51,6 +51,8 @@ TEST (SpectrumRefresh, GivesTheLevelsOfAnAnalysisOnEveryTickAndSaysWhenTheyChang
         { "the same history again", 0.0f, 0.0f, 0, 44100.0 },
         { "a new rate", 0.0f, 0.0f, 0, 48000.0 },
         { "silence", 100.0f, 0.0f, 4096, 48000.0 },
+        { "more silence: the same samples at a new position", 100.0f, 0.0f, 2048, 48000.0 },
+        { "a tone after the silence", 200.0f, 0.5f, 1024, 48000.0 },
     };
 
     ProcessorHarness harness;
