@@ -356,24 +356,19 @@ void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geo
             g.strokePath (*outline, makeStroke (1.2f));
 }
 
-void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve) const
+void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve)
 {
     const auto plotArea = geometry.getPlotArea();
-    const auto line = makeCurvePath (curve, plotArea);
-
-    auto fill = line;
-    fill.lineTo (plotArea.getRight(), plotArea.getBottom());
-    fill.lineTo (plotArea.getX(), plotArea.getBottom());
-    fill.closeSubPath();
+    const auto& outlines = curvePaths.get (curve, plotArea, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     g.setGradientFill (juce::ColourGradient (atAlpha (Palette::kYellowColour, 31), 0.0f, plotArea.getY(),
                                              atAlpha (Palette::kYellowColour, 3), 0.0f, plotArea.getBottom(), false));
-    g.fillPath (fill);
+    g.fillPath (outlines.fill);
 
     g.setColour (atAlpha (Palette::kYellowColour, 31));
-    g.strokePath (line, makeStroke (7.0f));
+    g.fillPath (outlines.glow);
     g.setColour (Palette::kYellowColour);
-    g.strokePath (line, makeStroke (2.3f));
+    g.fillPath (outlines.line);
 
     for (int i = 0; i < curve.count; ++i)
     {

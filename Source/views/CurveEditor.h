@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../curves/EditHistory.h"
+#include "CurvePaths.h"
 #include "CurveViewGeometry.h"
 #include "WaveformColumns.h"
 
@@ -62,7 +63,7 @@ private:
 
     void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const;
     void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns) const;
-    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve) const;
+    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve);
     void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const;
     void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const;
 
@@ -81,6 +82,7 @@ private:
     WaveformColumns shownWaveform;
     bool hasShown = false;
     WaveformColumns latestWaveform;
+    CurvePaths curvePaths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };
