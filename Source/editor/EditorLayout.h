@@ -71,6 +71,8 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kAmountCaption { 22, 76, 166, 18 };
     inline const juce::Rectangle<int> kShapesCaption { 206, 313, 180, 21 };
     inline const juce::Rectangle<int> kHintCaption { 206, 428, 554, 14 };
+    /** The latency readout of the trigger modes: under the curve view, between "16 SHAPES" and RESET. */
+    inline const juce::Rectangle<int> kLatencyCaption { 392, 313, 194, 21 };
 
     /** The preset caption: narrower in AUDIO mode, where the threshold control sits beside it. */
     juce::Rectangle<int> presetCaptionBounds (bool audioMode) noexcept;

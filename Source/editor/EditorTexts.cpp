@@ -23,6 +23,13 @@ namespace EditorTexts
         return "THRESHOLD: " + number + "dB";
     }
 
+    juce::String latencyReadout (int latencySamples, double sampleRate)
+    {
+        const auto milliseconds = sampleRate > 0.0 ? (double) latencySamples * 1000.0 / sampleRate : 0.0;
+        return "LATENCY " + juce::String (milliseconds, 1) + juce::String::fromUTF8 (" ms \xc2\xb7 ")
+             + juce::String (latencySamples) + " smp";
+    }
+
     juce::String presetCaption (int currentPreset, bool modified)
     {
         if (currentPreset < 0 || currentPreset >= kNumPresets)

@@ -34,6 +34,10 @@ namespace EditorTexts
     /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);
 
+    /** "LATENCY 16.0 ms · 768 smp": the latency the host was told, in milliseconds at the given sample rate (0 ms
+        before the rate is known) and in samples. */
+    juce::String latencyReadout (int latencySamples, double sampleRate);
+
     /** The header's preset caption: the preset's name, " *" when edited, or "Custom curve" for no preset. */
     juce::String presetCaption (int currentPreset, bool modified);
 

@@ -49,7 +49,11 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. "
                         "Stop/restart playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD "
                         "off for live playing or in hosts that do not delay the sidechain: no latency, and each duck "
-                        "starts where the kick or note is detected." }) },
+                        "starts where the kick or note is detected.",
+                        "No trigger arriving? The envelope view says NO SIDECHAIN SIGNAL or NO MIDI NOTES. In AUDIO, "
+                        "the dashed lines mark THRESHOLD on the orange sidechain (gray when nothing reached it). A "
+                        "filled marker shows a kick that fired; a hollow one a kick that nearly did. Point at it to "
+                        "see why." }) },
         { "BAND & WAVEFORMS",
           paragraphs ({ "BAND ONLY ducks the frequencies between the two yellow handles. Drag either edge to adjust "
                         "the range. Frequencies outside it remain audible.",

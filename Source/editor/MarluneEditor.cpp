@@ -122,10 +122,19 @@ void MarluneEditor::paint (juce::Graphics& g)
 {
     // Drawn straight into the window: a cached copy would cost a second window-sized image, while a paint clipped
     // to a child that changed skips every shape and text outside the clip.
-    paintBackdrop (g, getPresetCaption(), isAudioMode());
+    paintBackdrop (g, getPresetCaption(), isAudioMode(), getLatencyReadout());
 }
 
-void MarluneEditor::paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode) const
+juce::String MarluneEditor::getLatencyReadout() const
+{
+    if (processorRef.getEffectiveMode() == TriggerMode::Sync)
+        return {};
+
+    return EditorTexts::latencyReadout (processorRef.getLatencySamples(), processorRef.getPreparedSampleRate());
+}
+
+void MarluneEditor::paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode,
+                                   const juce::String& latencyReadout) const
 {
     g.fillAll (Palette::kBackgroundColour);
     g.addTransform (juce::AffineTransform::scale (layoutScale).translated (layoutOffsetX, layoutOffsetY));
@@ -147,6 +156,10 @@ void MarluneEditor::paintBackdrop (juce::Graphics& g, const juce::String& preset
                    juce::Justification::centredLeft);
     drawLabelText (g, EditorTexts::kHintText, EditorLayout::kHintCaption, 8.5f, Palette::kMutedTextColour,
                    juce::Justification::centredLeft);
+
+    if (latencyReadout.isNotEmpty())
+        drawLabelText (g, latencyReadout, EditorLayout::kLatencyCaption, 10.0f, Palette::kMutedTextColour,
+                       juce::Justification::centredRight);
 }
 
 void MarluneEditor::repaintEverything()
@@ -186,6 +199,7 @@ void MarluneEditor::timerCallback()
 
     curveEditor.refresh();
     refreshPresetCaption();
+    refreshLatencyReadout();
 
     if (repaintsEverything)
         repaintEverything();
@@ -208,10 +222,38 @@ void MarluneEditor::refreshPresetCaption()
     if (caption == refreshedCaption && audioMode == refreshedAudioMode)
         return;
 
-    repaint (getPresetCaptionArea (refreshedAudioMode));
-    repaint (getPresetCaptionArea (audioMode));
+    for (const auto area : { getPresetCaptionArea (refreshedAudioMode), getPresetCaptionArea (audioMode) })
+    {
+        repaint (area);
+
+        // The wide caption's box reaches over the threshold control; a control it crosses is repainted whole, so
+        // the edge of the repaint never cuts through the control's drawing.
+        for (auto* child : getChildren())
+            if (child->isVisible() && area.intersects (getLocalArea (child, child->getLocalBounds())))
+                child->repaint();
+    }
+
     refreshedCaption = caption;
     refreshedAudioMode = audioMode;
+}
+
+juce::Rectangle<int> MarluneEditor::getLatencyReadoutArea() const
+{
+    // As for the preset caption: the box and the edges of its glyphs, nothing of its neighbours.
+    const auto transform = juce::AffineTransform::scale (layoutScale).translated (layoutOffsetX, layoutOffsetY);
+    return EditorLayout::kLatencyCaption.toFloat().expanded (2.0f).transformedBy (transform)
+        .getSmallestIntegerContainer();
+}
+
+void MarluneEditor::refreshLatencyReadout()
+{
+    const auto readout = getLatencyReadout();
+
+    if (readout == refreshedLatency)
+        return;
+
+    repaint (getLatencyReadoutArea());
+    refreshedLatency = readout;
 }
 
 void MarluneEditor::refreshTiles()

@@ -39,6 +39,12 @@ public:
     /** Makes each tick analyse the spectrum and repaint everything, as a reference for the cheaper refresh. */
     void setRepaintsEverythingOnEachTick (bool shouldRepaintEverything) noexcept;
 
+    /** The latency the host was told, as the trigger modes show it; empty in SYNC. */
+    juce::String getLatencyReadout() const;
+
+    /** The window area the latency readout is painted in: its box and the edges of its glyphs. */
+    juce::Rectangle<int> getLatencyReadoutArea() const;
+
     /** Opens the quick guide, or brings it to the front when it is already open. */
     void openQuickGuide();
 
@@ -58,6 +64,7 @@ private:
     void refreshTiles();
     void refreshPresetCaption();
     juce::Rectangle<int> getPresetCaptionArea (bool audioMode) const;
+    void refreshLatencyReadout();
 
     void syncModeFromParameters();
     void showModeControls (TriggerMode mode);
@@ -67,7 +74,8 @@ private:
     void toggleEndpointLink();
     void selectPresetTile (int presetIndex);
     void launchSetupChooser (bool isSave);
-    void paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode) const;
+    void paintBackdrop (juce::Graphics& g, const juce::String& presetCaption, bool audioMode,
+                        const juce::String& latencyReadout) const;
     juce::String getPresetCaption() const;
     bool isAudioMode() const noexcept;
 
@@ -83,6 +91,7 @@ private:
     const BrandBlock brandBlock = makeBrandBlock();
     juce::String refreshedCaption;
     bool refreshedAudioMode = false;
+    juce::String refreshedLatency;
 
     DuckLogo duckLogo;
     CurveEditor curveEditor;

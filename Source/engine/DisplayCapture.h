@@ -12,6 +12,16 @@ class DisplayCapture
 public:
     static constexpr int kNumBins = 1024;
     static constexpr int kHistorySize = 2048;
+    static constexpr int kMaxMarkers = 32;
+
+    /** What a marker in the trigger modes' picture says about an attack on the sidechain. */
+    enum class MarkerKind
+    {
+        none,
+        fired,
+        tooQuiet,
+        tooSoon
+    };
 
     // Published values: written by the audio thread only.
     std::atomic<float> playheadPhase { 0.0f };
@@ -25,6 +35,18 @@ public:
     std::array<std::atomic<float>, kHistorySize> inputHistory {};
     std::atomic<std::uint32_t> inputHistoryWritePos { 0 };
 
+    // Markers of the current trigger cycle: the bin, the kind and, for a quiet kick, how far it stayed under the
+    // threshold, stamped with their cycle like the bins.
+    std::array<std::atomic<int>, kMaxMarkers> markerBin {};
+    std::array<std::atomic<int>, kMaxMarkers> markerKind {};
+    std::array<std::atomic<float>, kMaxMarkers> markerShortfallDb {};
+    std::array<std::atomic<int>, kMaxMarkers> markerCycle {};
+
+    // Whether the trigger source of the mode the engine ran last (sidechain audio or MIDI notes) is missing; the
+    // mode is -1 until a block ran. The mode is stored last, with release order.
+    std::atomic<bool> triggerSourceMissing { true };
+    std::atomic<int> triggerSourceMode { -1 };
+
     // Writer side, audio thread.
     void startDisplayCycle (double periodMs) noexcept;
     void writeDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept;
@@ -34,14 +56,34 @@ public:
     /** On a change of trigger mode: nothing is drawn until the next cycle starts. */
     void resetForModeChange() noexcept;
 
-    /** Trigger modes: one full period is drawn from each trigger start. */
-    void startTriggerCycle (double increment, double periodMs) noexcept;
-    void writeTriggerBin (float inputPeak, float outputPeak, float sidechainLevel) noexcept;
+    /** Trigger modes: one full period is drawn from each trigger start, which gets a marker of its own. The sample
+        indices are those of the frames as they entered the lookahead line. */
+    void startTriggerCycle (double increment, double periodMs, std::int64_t frameSample) noexcept;
+    void writeTriggerBin (float inputPeak, float outputPeak, float sidechainLevel, std::int64_t frameSample) noexcept;
+
+    /** An attack that did not fire, known some samples after its onset, while the given frame leaves the line:
+        it is marked where its onset is drawn, when that lies in the cycle on screen. */
+    void noteNearMiss (std::int64_t onsetSample, float shortfallDb, bool tooSoon, std::int64_t leavingFrame) noexcept;
+
+    void publishTriggerSource (int mode, bool missing) noexcept;
 
     void publishCycleLengthIfIdle (double periodMs) noexcept;
     void publishPlayhead (double phase) noexcept;
 
 private:
+    struct PendingMiss
+    {
+        std::int64_t onsetSample = 0;
+        std::int64_t placedAtFrame = 0;
+        float shortfallDb = 0.0f;
+        bool tooSoon = false;
+    };
+
+    static constexpr int kMaxPending = 16;
+
+    void addMarker (double position, MarkerKind kind, float shortfallDb) noexcept;
+    void placePendingMisses (std::int64_t frameSample) noexcept;
+
     int cycleCounter = 0;
     int lastBin = -1;
     float binMaxInput = 0.0f;
@@ -50,6 +92,11 @@ private:
     float cycleMaxSidechain = 0.0f;
     double triggerDisplayPhase = 1.0;
     double triggerDisplayIncrement = 0.0;
+    std::int64_t cycleStartSample = 0;
+    int markerCount = 0;
+    std::array<PendingMiss, kMaxPending> pending {};
+    int pendingFirst = 0;
+    int pendingCount = 0;
 };
 
 // Called for every sample: defined here so the engine's loop can inline them.
@@ -81,6 +128,19 @@ inline void DisplayCapture::writeDisplayBin (double position, float inputPeak, f
     outputPeaks[i].store (binMaxOutput, std::memory_order_release);
     sidechainPeaks[i].store (binMaxSidechain, std::memory_order_release);
     binCycle[i].store (cycleCounter, std::memory_order_release);
+}
+
+inline void DisplayCapture::writeTriggerBin (float inputPeak, float outputPeak, float sidechainLevel,
+                                             std::int64_t frameSample) noexcept
+{
+    if (pendingCount > 0)
+        placePendingMisses (frameSample);
+
+    if (triggerDisplayPhase >= 1.0)
+        return;
+
+    writeDisplayBin (triggerDisplayPhase, inputPeak, outputPeak, sidechainLevel);
+    triggerDisplayPhase += triggerDisplayIncrement;
 }
 
 inline void DisplayCapture::pushInputHistory (float sample) noexcept

@@ -27,6 +27,30 @@ bool DisplayReader::readBin (int index, int cycle, Bin& out) const noexcept
     return capture.binCycle[i].load (std::memory_order_relaxed) == cycle;
 }
 
+bool DisplayReader::readMarker (int index, int cycle, Marker& out) const noexcept
+{
+    if (cycle == 0 || index < 0 || index >= DisplayCapture::kMaxMarkers)
+        return false;
+
+    const auto i = (std::size_t) index;
+
+    if (capture.markerCycle[i].load (std::memory_order_acquire) != cycle)
+        return false;
+
+    out.bin = capture.markerBin[i].load (std::memory_order_acquire);
+    out.kind = (DisplayCapture::MarkerKind) capture.markerKind[i].load (std::memory_order_acquire);
+    out.shortfallDb = capture.markerShortfallDb[i].load (std::memory_order_acquire);
+    return capture.markerCycle[i].load (std::memory_order_relaxed) == cycle;
+}
+
+DisplayReader::TriggerSource DisplayReader::getTriggerSource() const noexcept
+{
+    TriggerSource source;
+    source.mode = capture.triggerSourceMode.load (std::memory_order_acquire);
+    source.missing = capture.triggerSourceMissing.load (std::memory_order_relaxed);
+    return source;
+}
+
 float DisplayReader::getCycleLengthMs() const noexcept
 {
     return capture.cycleLengthMs.load (std::memory_order_relaxed);

@@ -18,6 +18,20 @@ public:
 
     using History = std::array<float, DisplayCapture::kHistorySize>;
 
+    struct Marker
+    {
+        int bin = 0;
+        DisplayCapture::MarkerKind kind = DisplayCapture::MarkerKind::none;
+        float shortfallDb = 0.0f;
+    };
+
+    /** The mode the engine ran last (-1 before any block) and whether its trigger source was missing. */
+    struct TriggerSource
+    {
+        int mode = -1;
+        bool missing = true;
+    };
+
     explicit DisplayReader (const DisplayCapture& capture) noexcept;
 
     /** The current cycle identifier; 0 when there is nothing to draw. Load it first. */
@@ -25,6 +39,11 @@ public:
 
     /** The peaks of bin i, when the bin belongs to the given (non-zero) cycle before and after they are loaded. */
     bool readBin (int index, int cycle, Bin& out) const noexcept;
+
+    /** Marker slot i, when it belongs to the given (non-zero) cycle before and after it is loaded. */
+    bool readMarker (int index, int cycle, Marker& out) const noexcept;
+
+    TriggerSource getTriggerSource() const noexcept;
 
     float getCycleLengthMs() const noexcept;
     float getCycleSidechainMax() const noexcept;

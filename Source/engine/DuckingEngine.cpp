@@ -7,6 +7,11 @@ namespace
 {
     constexpr std::array<double, 4> kPeriodBeats { 0.5, 1.0, 2.0, 4.0 };
 
+    // The onset floor of the lookahead line, and how long the sidechain may stay under it before the window says
+    // that no signal arrives: long enough for a breakdown without kicks.
+    constexpr float kSidechainFloor = 0.001f;
+    constexpr double kSidechainSilenceSeconds = 8.0;
+
     bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
     {
         return event.samplePosition >= 0 && event.numBytes > 2 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
@@ -34,6 +39,7 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
     onsetDetector.prepare (sampleRate);
+    attackWatcher.prepare (sampleRate);
     phase = 0.0;
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
@@ -57,9 +63,12 @@ void DuckingEngine::resetForMode (TriggerMode mode, bool lookahead) noexcept
     display.resetForModeChange();
     lastSyncPhase = -1.0;
     onsetDetector.reset();
+    attackWatcher.reset();
     lookaheadLine.reset (delayFor (mode, lookahead));
     lastMode = (int) mode;
     lastLookahead = lookahead;
+    lastSidechainSample = -1;
+    noteHeard = false;
 }
 
 void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
@@ -67,6 +76,7 @@ void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
     phase = 0.0;
     display.resetForModeChange();
     onsetDetector.reset();
+    attackWatcher.reset();
     // In the trigger modes the smoother holds the gain of the last frame that left the line.
     lookaheadLine.changeDelay (delayFor (mode, lookahead), gainSmoother.getCurrentValue());
     lastLookahead = lookahead;
@@ -150,7 +160,39 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     if (timing.playing)
         beatPosition = timing.beatPosition + (double) numSamples * timing.beatsPerSample;
 
+    // A bus the host left out or disabled brings no channels: nothing can arrive through it.
+    if (mode == TriggerMode::Audio && sidechain.getNumChannels() == 0)
+        lastSidechainSample = -1;
+
+    publishTriggerSource (mode);
     display.publishPlayhead (phase);
+}
+
+void DuckingEngine::publishTriggerSource (TriggerMode mode) noexcept
+{
+    auto missing = false;
+
+    if (mode == TriggerMode::Audio)
+        missing = lastSidechainSample < 0
+               || (double) (lookaheadLine.getSampleCount() - 1 - lastSidechainSample) >= kSidechainSilenceSeconds * sampleRate;
+    else if (mode == TriggerMode::Note)
+        missing = ! noteHeard;
+
+    display.publishTriggerSource ((int) mode, missing);
+}
+
+void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFrame) noexcept
+{
+    const auto entered = lookaheadLine.getSampleCount() - 1;
+
+    if (level >= kSidechainFloor)
+        lastSidechainSample = entered;
+
+    AttackWatcher::NearMiss miss;
+
+    if (attackWatcher.process (level, lookaheadLine.enteredOnset(), fired, onsetDetector.getThresholdGain(),
+                               onsetDetector.getEnvelope(), entered, miss))
+        display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, leavingFrame);
 }
 
 void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept
@@ -275,6 +317,11 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         gainSmoother.setCurrentAndTargetValue (delayed.gain);
         phase = (double) delayed.position;
 
+        if (isAudio)
+            watchAttack (frame.sidechainLevel, trigger, delayed.sampleIndex);
+        else
+            noteHeard = noteHeard || noteOn;
+
         // From here on the chunk describes the instant that leaves the line.
         for (size_t c = 0; c < 2; ++c)
         {
@@ -289,6 +336,7 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         chunk.triggerStart[k] = delayed.triggerStart;
         chunk.triggerIncrement[k] = delayed.increment;
         chunk.triggerPeriodMs[k] = delayed.periodMs;
+        chunk.frameSample[k] = delayed.sampleIndex;
     }
 }
 
@@ -362,9 +410,9 @@ void DuckingEngine::writeTriggeredDisplay (const Chunk& chunk) noexcept
     for (size_t i = 0; i < (size_t) chunk.length; ++i)
     {
         if (chunk.triggerStart[i])
-            display.startTriggerCycle (chunk.triggerIncrement[i], chunk.triggerPeriodMs[i]);
+            display.startTriggerCycle (chunk.triggerIncrement[i], chunk.triggerPeriodMs[i], chunk.frameSample[i]);
 
         display.pushInputHistory (chunk.inputMean[i]);
-        display.writeTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
+        display.writeTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i], chunk.frameSample[i]);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttackWatcher.h"
 #include "BandSplitter.h"
 #include "DisplayCapture.h"
 #include "FadingGainTable.h"
@@ -88,6 +89,7 @@ private:
         std::array<bool, kLength> triggerStart {};
         std::array<double, kLength> triggerIncrement {};
         std::array<double, kLength> triggerPeriodMs {};
+        std::array<std::int64_t, kLength> frameSample {};
     };
 
     struct Output
@@ -110,12 +112,15 @@ private:
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;
+    void watchAttack (float level, bool fired, std::int64_t leavingFrame) noexcept;
+    void publishTriggerSource (TriggerMode mode) noexcept;
 
     FadingGainTable table;
     DisplayCapture& display;
     BandSplitter bandSplitter;
     OnsetDetector onsetDetector;
     LookaheadLine lookaheadLine;
+    AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
 
@@ -125,4 +130,9 @@ private:
     double lastSyncPhase = -1.0;
     int lastMode = -1;
     bool lastLookahead = true;
+
+    // Since the mode was chosen: the line's sample at which the sidechain last reached the onset floor (-1 for
+    // never), and whether a note-on arrived.
+    std::int64_t lastSidechainSample = -1;
+    bool noteHeard = false;
 };

@@ -113,6 +113,15 @@ void LookaheadLine::changeDelay (int newDelay, float lastOutputGain) noexcept
     }
 }
 
+bool LookaheadLine::enteredOnset() const noexcept
+{
+    if (frames.empty() || sampleCount == 0)
+        return false;
+
+    const auto last = writeIndex > 0 ? writeIndex - 1 : (int) frames.size() - 1;
+    return frames[(size_t) last].onset;
+}
+
 EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
 {
     if (index < 0 || index > sampleCount)

@@ -38,6 +38,12 @@ public:
     int getQuietLength() const noexcept { return quietLength; }
     bool isActive() const noexcept { return active; }
 
+    /** How many frames entered since the last reset; the last one entered has the index one less. */
+    std::int64_t getSampleCount() const noexcept { return sampleCount; }
+
+    /** Whether the frame entered last is an onset: the sidechain rose to 0.001 after 3 ms below it. */
+    bool enteredOnset() const noexcept;
+
 private:
     EngineFrame* record (std::int64_t index) noexcept;
     EngineFrame& enter (const EngineFrame& frame) noexcept;

@@ -22,6 +22,9 @@ public:
     int getHistoryBlockLength() const noexcept { return historyBlockLength; }
     int getHoldOffSamples() const noexcept { return holdOffSamples; }
 
+    /** The smoothed level the detector judges attacks against. */
+    float getEnvelope() const noexcept { return envelope; }
+
 private:
     static constexpr int kHistoryBlocks = 50;
 

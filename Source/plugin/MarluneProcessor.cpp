@@ -75,6 +75,7 @@ void MarluneProcessor::handleAsyncUpdate()
 void MarluneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     sampleRate = newSampleRate;
+    preparedSampleRate.store (newSampleRate);
     audioLatencySamples.store (LookaheadLine::audioDelayFor (sampleRate));
     noteLatencySamples.store (LookaheadLine::noteDelayFor (sampleRate));
     updateLatencyForMode();

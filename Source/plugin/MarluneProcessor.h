@@ -51,6 +51,9 @@ public:
     /** Message thread: reports the latency of the effective mode to the host when it changed. */
     void updateLatencyForMode();
 
+    /** Any thread: the sample rate of the last prepareToPlay, 0 before the first. */
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
+
     int getAudioLatencySamples() const noexcept { return audioLatencySamples.load(); }
     int getNoteLatencySamples() const noexcept { return noteLatencySamples.load(); }
 
@@ -94,6 +97,7 @@ private:
     std::atomic<int> audioLatencySamples { 706 };
     std::atomic<int> noteLatencySamples { 265 };
     std::atomic<bool> prepared { false };
+    std::atomic<double> preparedSampleRate { 0.0 };
     bool bypassing = false;
     double sampleRate = 44100.0;
 

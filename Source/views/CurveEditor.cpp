@@ -30,6 +30,7 @@ CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
       processor (processorToUse),
       endParameter (getEndParameter (processorToUse)),
       audioEnd (*processorToUse.getParameters().getRawParameterValue (ParameterIds::audioEnd)),
+      threshold (*processorToUse.getParameters().getRawParameterValue (ParameterIds::threshold)),
       endAttachment (endParameter, [this] (float) { refresh(); })
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
@@ -45,6 +46,17 @@ CurveEditor::~CurveEditor()
 bool CurveEditor::showsEndMarker() const noexcept
 {
     return processor.getEffectiveMode() != TriggerMode::Sync;
+}
+
+juce::String CurveEditor::getTooltip()
+{
+    return getTooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String CurveEditor::getTooltipAt (juce::Point<float> position) const
+{
+    const auto index = shownMarkers.findAt (position);
+    return index >= 0 ? TriggerMarkers::describe (shownMarkers[index]) : juce::String();
 }
 
 float CurveEditor::getAudioEnd() const noexcept
@@ -217,26 +229,42 @@ CurveEditor::Picture CurveEditor::readPicture() const noexcept
     picture.playheadX = getGeometry().getPlayheadX (reader.getPlayheadPhase());
     picture.cycleLengthMs = reader.getCycleLengthMs();
     picture.size = { getWidth(), getHeight() };
+
+    const auto mode = processor.getEffectiveMode();
+    picture.hint = SignalHint::forMode (mode, reader.getTriggerSource());
+    picture.thresholdShown = mode == TriggerMode::Audio;
+
+    if (picture.thresholdShown)
+    {
+        const auto peak = reader.getCurrentCycle() != 0 ? reader.getCycleSidechainMax() : 0.0f;
+        picture.threshold = ThresholdLine::make (threshold.load(), peak, getGeometry());
+    }
+
     return picture;
 }
 
 bool CurveEditor::sameFrame (const Picture& a, const Picture& b) noexcept
 {
-    return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size;
+    return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size
+        && a.hint == b.hint && a.thresholdShown == b.thresholdShown && a.threshold == b.threshold;
 }
 
 void CurveEditor::refresh()
 {
     const auto latest = readPicture();
-    latestWaveform.read (DisplayReader (processor.getDisplayCapture()), getGeometry(), latest.endShown);
+    const DisplayReader reader (processor.getDisplayCapture());
+    latestWaveform.read (reader, getGeometry(), latest.endShown);
+    latestMarkers.read (reader, getGeometry(), latest.thresholdShown);
 
-    if (! hasShown || ! sameFrame (latest, shown))
+    // Markers come and go with kicks, a few times a period at most: those repaint the whole view.
+    if (! hasShown || ! sameFrame (latest, shown) || ! latestMarkers.drawsSameAs (shownMarkers))
         repaint();
     else
         repaintChanges (latest);
 
     shown = latest;
     std::swap (shownWaveform, latestWaveform);
+    std::swap (shownMarkers, latestMarkers);
     hasShown = true;
 }
 
@@ -286,7 +314,9 @@ void CurveEditor::paint (juce::Graphics& g)
     if (whole || ! hasShown)
     {
         shown = readPicture();
-        shownWaveform.read (DisplayReader (processor.getDisplayCapture()), geometry, shown.endShown);
+        const DisplayReader reader (processor.getDisplayCapture());
+        shownWaveform.read (reader, geometry, shown.endShown);
+        shownMarkers.read (reader, geometry, shown.thresholdShown);
         hasShown = whole;
     }
 
@@ -297,7 +327,13 @@ void CurveEditor::paint (juce::Graphics& g)
 
     paintGrid (g, geometry);
     paintWaveform (g, geometry, shownWaveform);
+
+    if (picture.thresholdShown)
+        paintThresholdLine (g, geometry, picture.threshold);
+
     paintCurve (g, geometry, picture.curve);
+    paintHint (g, geometry, picture.hint);
+    paintMarkers (g, shownMarkers);
 
     g.setColour (atAlpha (Palette::kCreamColour, 115));
     g.fillRect (picture.playheadX, (int) CurveViewGeometry::kTopMargin, 1, geometry.getPlotHeight());
@@ -406,4 +442,57 @@ void CurveEditor::paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& g
         const auto label = geometry.getTimeLabel (l, cycleLengthMs);
         drawLabelText (g, label.text, label.area, 8.5f, Palette::kMutedTextColour, juce::Justification::centred);
     }
+}
+
+void CurveEditor::paintThresholdLine (juce::Graphics& g, const CurveViewGeometry& geometry,
+                                      const ThresholdLine& line) const
+{
+    constexpr int dash = 3;
+    constexpr int gap = 3;
+    const auto left = (int) CurveViewGeometry::kSideMargin;
+    const auto right = left + geometry.getPlotWidth();
+
+    g.setColour (line.reached ? atAlpha (Palette::kCreamColour, 178) : Palette::kMutedTextColour);
+
+    for (auto x = left; x < right; x += dash + gap)
+    {
+        const auto width = juce::jmin (dash, right - x);
+        g.fillRect (x, line.upperY, width, 1);
+        g.fillRect (x, line.lowerY, width, 1);
+    }
+}
+
+void CurveEditor::paintMarkers (juce::Graphics& g, const TriggerMarkers& markers) const
+{
+    for (int i = 0; i < markers.size(); ++i)
+    {
+        const auto& marker = markers[i];
+        const auto shape = TriggerMarkers::makeShape (marker);
+
+        if (marker.kind == DisplayCapture::MarkerKind::fired)
+        {
+            g.setColour (Palette::kCreamColour);
+            g.fillPath (shape);
+        }
+        else
+        {
+            g.setColour (Palette::kViewBackgroundColour);
+            g.fillPath (shape);
+            g.setColour (Palette::kCreamColour);
+            g.strokePath (shape, juce::PathStrokeType (1.2f));
+        }
+    }
+}
+
+void CurveEditor::paintHint (juce::Graphics& g, const CurveViewGeometry& geometry, SignalHint::Kind hint) const
+{
+    if (hint == SignalHint::Kind::none || ! geometry.hasPlot())
+        return;
+
+    const auto plot = geometry.getPlotArea().toNearestInt();
+    const auto midY = (int) geometry.getMidY();
+    drawLabelText (g, SignalHint::getTitle (hint), { plot.getX(), midY - 18, plot.getWidth(), 18 }, 13.0f,
+                   Palette::kCreamColour, juce::Justification::centred);
+    drawLabelText (g, SignalHint::getAdvice (hint), { plot.getX(), midY + 2, plot.getWidth(), 14 }, 9.5f,
+                   Palette::kMutedTextColour, juce::Justification::centred);
 }

@@ -3,6 +3,9 @@
 #include "../curves/EditHistory.h"
 #include "CurvePaths.h"
 #include "CurveViewGeometry.h"
+#include "SignalHint.h"
+#include "ThresholdLine.h"
+#include "TriggerMarkers.h"
 #include "WaveformColumns.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,8 +16,13 @@ class MarluneProcessor;
 
     Drag a point to move it, double-click to add one, right-click to remove one, SHIFT-drag a sloped segment to
     bend it and SHIFT+double-click to straighten it. In the trigger modes the END marker sets where a triggered
-    curve finishes. Every edit is a read-modify-write of the active curve, with one undo step per press. */
-class CurveEditor : public juce::Component
+    curve finishes. Every edit is a read-modify-write of the active curve, with one undo step per press.
+
+    The trigger modes also say why the curve did or did not start: a hint when no sidechain audio or no note
+    arrives, and in AUDIO the threshold on the sidechain trace and a marker for each kick that fired or nearly did,
+    with a tooltip that says which. */
+class CurveEditor : public juce::Component,
+                    public juce::TooltipClient
 {
 public:
     explicit CurveEditor (MarluneProcessor& processor);
@@ -28,11 +36,17 @@ public:
     void paint (juce::Graphics& g) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
+    /** The description of the marker under the mouse, if any. */
+    juce::String getTooltip() override;
+
+    /** The tooltip for a position in the view, from the markers on screen. */
+    juce::String getTooltipAt (juce::Point<float> position) const;
+
     CurveViewGeometry getGeometry() const noexcept { return { getWidth(), getHeight() }; }
 
     /** Called by the editor's timer and after every edit: repaints the strips where what the view would draw now
         differs from what is on screen (the curve, END, the playhead's column, the captured audio), or the whole
-        view when the mode, the period's length or the size changed. */
+        view when the mode, the period's length, the size, the hint, the threshold line or the markers changed. */
     void refresh();
 
     /** Undo and redo for every bank edit made while the window is open. */
@@ -48,6 +62,9 @@ private:
         int playheadX = 0;
         float cycleLengthMs = 0.0f;
         juce::Point<int> size;
+        SignalHint::Kind hint = SignalHint::Kind::none;
+        bool thresholdShown = false;
+        ThresholdLine threshold;
     };
 
     Picture readPicture() const noexcept;
@@ -65,11 +82,15 @@ private:
     void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns) const;
     void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve);
     void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const;
+    void paintThresholdLine (juce::Graphics& g, const CurveViewGeometry& geometry, const ThresholdLine& line) const;
+    void paintMarkers (juce::Graphics& g, const TriggerMarkers& markers) const;
+    void paintHint (juce::Graphics& g, const CurveViewGeometry& geometry, SignalHint::Kind hint) const;
     void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const;
 
     MarluneProcessor& processor;
     juce::RangedAudioParameter& endParameter;
     const std::atomic<float>& audioEnd;
+    const std::atomic<float>& threshold;
     juce::ParameterAttachment endAttachment;
     bool draggingEnd = false;
     int dragPointIndex = -1;
@@ -80,8 +101,10 @@ private:
     // strips it repaints match the rest of the view.
     Picture shown;
     WaveformColumns shownWaveform;
+    TriggerMarkers shownMarkers;
     bool hasShown = false;
     WaveformColumns latestWaveform;
+    TriggerMarkers latestMarkers;
     CurvePaths curvePaths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)

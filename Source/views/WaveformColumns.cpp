@@ -43,7 +43,7 @@ void WaveformColumns::read (const DisplayReader& reader, const CurveViewGeometry
 
         if (showSidechain)
         {
-            const auto c = std::sqrt (juce::jlimit (0.0f, 1.0f, bin.sidechain / reference)) * plotH * kSidechainScale;
+            const auto c = sidechainHalfHeight (bin.sidechain, reference, plotH);
 
             if (c > kSmallestOutline)
             {
@@ -67,6 +67,11 @@ void WaveformColumns::read (const DisplayReader& reader, const CurveViewGeometry
 
         inRun = false;
     }
+}
+
+float WaveformColumns::sidechainHalfHeight (float level, float reference, float plotHeight) noexcept
+{
+    return std::sqrt (juce::jlimit (0.0f, 1.0f, level / reference)) * plotHeight * kSidechainScale;
 }
 
 bool WaveformColumns::drawsSameAs (const WaveformColumns& other) const noexcept

@@ -30,6 +30,10 @@ public:
     /** Whether two readings draw the same: every column and both outlines exactly equal. */
     bool drawsSameAs (const WaveformColumns& other) const noexcept;
 
+    /** Half-height of the sidechain trace for a level, against the period's largest level: the square root keeps
+        quiet attacks visible beside the loudest. */
+    static float sidechainHalfHeight (float level, float reference, float plotHeight) noexcept;
+
     const Columns& getColumns() const noexcept { return columns; }
     const juce::Path& getUpperOutline() const noexcept { return upperOutline; }
     const juce::Path& getLowerOutline() const noexcept { return lowerOutline; }

@@ -41,3 +41,21 @@ TEST (EditorTexts, TheMakersAddressIsFixedInOnePlace)
     EXPECT_EQ (EditorTexts::makerDomain(), "marlune.audio");
     EXPECT_EQ (EditorTexts::brandLinkTooltip(), "Visit Kestrow Sounds - marlune.audio");
 }
+
+TEST (EditorTexts, TheLatencyReadout)
+{
+    struct Case
+    {
+        int samples;
+        double sampleRate;
+        const char* readout;
+    };
+
+    for (const auto& c : { Case { 768, 48000.0, "LATENCY 16.0 ms \xc2\xb7 768 smp" },
+                           Case { 706, 44100.0, "LATENCY 16.0 ms \xc2\xb7 706 smp" },
+                           Case { 288, 48000.0, "LATENCY 6.0 ms \xc2\xb7 288 smp" },
+                           Case { 0, 48000.0, "LATENCY 0.0 ms \xc2\xb7 0 smp" },
+                           Case { 706, 0.0, "LATENCY 0.0 ms \xc2\xb7 706 smp" } })
+        EXPECT_EQ (EditorTexts::latencyReadout (c.samples, c.sampleRate), juce::String::fromUTF8 (c.readout))
+            << c.samples << " at " << c.sampleRate;
+}

@@ -155,7 +155,7 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     const auto sections = HelpPage::makeSections();
     const char* const titles[] { "CHOOSE A TRIGGER", "SHAPE THE DUCK", "PRESETS, RESET & UNDO",
                                  "TIMING & CLEAN AUDIO TRIGGERS", "BAND & WAVEFORMS", "SAVE, LOAD & YOUR WINDOW" };
-    const size_t paragraphCounts[] { 3, 3, 3, 4, 3, 4 };
+    const size_t paragraphCounts[] { 3, 3, 3, 5, 3, 4 };
 
     for (size_t i = 0; i < sections.size(); ++i)
     {
@@ -172,6 +172,10 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
                "playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD off for live playing "
                "or in hosts that do not delay the sidechain: no latency, and each duck starts where the kick or note "
                "is detected.");
+    EXPECT_EQ (paragraphsOf (sections[3].second)[4],
+               "No trigger arriving? The envelope view says NO SIDECHAIN SIGNAL or NO MIDI NOTES. In AUDIO, the dashed "
+               "lines mark THRESHOLD on the orange sidechain (gray when nothing reached it). A filled marker shows a "
+               "kick that fired; a hollow one a kick that nearly did. Point at it to see why.");
     EXPECT_EQ (paragraphsOf (sections[5].second)[3],
                "Click Kestrow Sounds / marlune to visit marlune.audio. Click the small logo duck for a playful "
                "fidget.");

@@ -3,6 +3,7 @@
 
 #include "look/Palette.h"
 #include "support/ProcessorHarness.h"
+#include "support/TestKicks.h"
 #include "support/WindowCapture.h"
 #include "views/CurveViewGeometry.h"
 
@@ -88,16 +89,23 @@ namespace
         }
 
         /** Plays blocks of audio, ticking the window between them as its timer would, and once after the last. */
-        void play (const std::function<float (int)>& sample, int numBlocks)
+        void play (const std::function<float (int)>& sample, int numBlocks,
+                   const std::vector<float>& sidechainLoop = {})
         {
             for (int block = 0; block < numBlocks; ++block)
             {
                 std::vector<float> channel ((size_t) harness.blockSize);
+                std::vector<float> sidechain ((size_t) harness.blockSize, 0.0f);
 
                 for (size_t i = 0; i < channel.size(); ++i)
-                    channel[i] = sample (playedSamples++);
+                {
+                    if (! sidechainLoop.empty())
+                        sidechain[i] = sidechainLoop[(size_t) playedSamples % sidechainLoop.size()];
 
-                harness.run ({ channel, channel });
+                    channel[i] = sample (playedSamples++);
+                }
+
+                harness.run ({ channel, channel }, { sidechain });
 
                 if (block % 3 == 2 || block == numBlocks - 1)
                     tick();
@@ -121,6 +129,25 @@ namespace
                       return 0.9f * std::exp (-t * 30.0f) * std::sin (juce::MathConstants<float>::twoPi * 55.0f * t);
                   },
                   numBlocks);
+        }
+
+        /** Noise on the main input and, once per beat on the sidechain, a kick that fires, one 3 ms later that is
+            ignored, one 3 dB under the threshold and one 20 dB under it. */
+        void playSidechainKicks (int numBlocks)
+        {
+            const auto beat = (int) (harness.sampleRate / 2.0);
+            std::vector<float> kicks ((size_t) beat, 0.0f);
+            TestKicks::add (kicks, 0, -3.0f);
+            TestKicks::add (kicks, (int) (harness.sampleRate * 0.003), -3.0f);
+            TestKicks::add (kicks, beat / 5, -13.0f);
+            TestKicks::add (kicks, beat / 2, -30.0f);
+            play ([this] (int) { return random.nextFloat() * 0.6f - 0.3f; }, numBlocks, kicks);
+        }
+
+        void automateAndTick (const char* id, float realValue)
+        {
+            automate (id, realValue);
+            tick();
         }
 
         juce::Point<float> toWindow (juce::Point<float> designPoint) const
@@ -152,13 +179,16 @@ namespace
             moveAway();
         }
 
+        /** A host automation, followed by the message loop, where the latency the processor reports follows the
+            mode as it does in a host before the window's next tick. */
         void automate (const char* id, float realValue)
         {
             auto& parameter = *harness.processor.getParameters().getParameter (id);
             parameter.setValueNotifyingHost (parameter.convertTo0to1 (realValue));
+            pumpMessagesFor (30);
         }
 
-        ProcessorHarness harness;
+        ProcessorHarness harness { 44100.0, 512, 2, 1 };
         std::unique_ptr<MarluneEditor> editor;
         juce::Random random { 1234 };
         int playedSamples = 0;
@@ -229,6 +259,21 @@ TEST_P (RefreshPixels, EveryStepLeavesTheWindowAsAFullRepaintDrawsIt)
         tick();
         expectSamePixels (juce::String ("automated-") + id);
     }
+
+    playSidechainKicks (50);
+    expectSamePixels ("audio-sidechain-kicks");
+    automateAndTick (ParameterIds::threshold, -1.0f);
+    expectSamePixels ("audio-threshold-unreached");
+    automateAndTick (ParameterIds::threshold, -10.0f);
+    automateAndTick (ParameterIds::noteTrigger, 1.0f);
+    playNoise (6);
+    expectSamePixels ("note-waiting-for-notes");
+    automateAndTick (ParameterIds::noteTrigger, 0.0f);
+    playSidechainKicks (10);
+    expectSamePixels ("audio-again");
+    automateAndTick (ParameterIds::mode, 0.0f);
+    expectSamePixels ("sync-again");
+    automateAndTick (ParameterIds::mode, 1.0f);
 
     for (const auto width : { EditorLayout::kMinEditorWidth, EditorLayout::kMaxEditorWidth, GetParam() })
     {

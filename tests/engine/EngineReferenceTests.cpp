@@ -46,11 +46,19 @@ namespace
         if (product.inputHistoryWritePos.load() != reference.inputHistoryWritePos.load())
             return "history position";
 
+        if (product.triggerSourceMode.load() != reference.triggerSourceMode.load()
+            || product.triggerSourceMissing.load() != reference.triggerSourceMissing.load())
+            return "trigger source";
+
         const std::pair<const char*, int> arrays[] { { "input peaks", firstDifference (product.inputPeaks, reference.inputPeaks) },
                                                      { "output peaks", firstDifference (product.outputPeaks, reference.outputPeaks) },
                                                      { "sidechain peaks", firstDifference (product.sidechainPeaks, reference.sidechainPeaks) },
                                                      { "bin cycles", firstDifference (product.binCycle, reference.binCycle) },
-                                                     { "input history", firstDifference (product.inputHistory, reference.inputHistory) } };
+                                                     { "input history", firstDifference (product.inputHistory, reference.inputHistory) },
+                                                     { "marker bins", firstDifference (product.markerBin, reference.markerBin) },
+                                                     { "marker kinds", firstDifference (product.markerKind, reference.markerKind) },
+                                                     { "marker shortfalls", firstDifference (product.markerShortfallDb, reference.markerShortfallDb) },
+                                                     { "marker cycles", firstDifference (product.markerCycle, reference.markerCycle) } };
 
         for (const auto& [name, index] : arrays)
             if (index >= 0)

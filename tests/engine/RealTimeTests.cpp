@@ -37,6 +37,20 @@ namespace
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (c, i, (i + blockIndex * 31) % 200 < 20 ? 0.9f : 0.05f * std::sin ((float) i));
     }
+
+    /** Whether the period on screen marks a kick that was refused: the bursts of fillBlock come every 200 samples,
+        inside the detector's hold-off. */
+    bool marksARefusedKick (const DisplayCapture& capture)
+    {
+        const auto cycle = capture.publishedCycle.load();
+
+        for (int i = 0; i < DisplayCapture::kMaxMarkers; ++i)
+            if (cycle != 0 && capture.markerCycle[(size_t) i].load() == cycle
+                && capture.markerKind[(size_t) i].load() == (int) DisplayCapture::MarkerKind::tooSoon)
+                return true;
+
+        return false;
+    }
 }
 
 TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
@@ -74,6 +88,12 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
                 }
 
                 EXPECT_EQ (allocations, 0u) << mode.name << " sidechain channels " << sidechains << " band " << band;
+
+                if (mode.mode > 0.5f && mode.noteTrigger < 0.5f && sidechains > 0)
+                {
+                    EXPECT_TRUE (marksARefusedKick (host.processor.getDisplayCapture()))
+                        << mode.name << ": the markers were written under the trap";
+                }
             }
         }
     }
@@ -145,6 +165,12 @@ TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
         }
 
         EXPECT_EQ (locks, 0u) << mode.name;
+
+        if (mode.mode > 0.5f && mode.noteTrigger < 0.5f)
+        {
+            EXPECT_TRUE (marksARefusedKick (host.processor.getDisplayCapture()))
+                << mode.name << ": the markers were written under the audit";
+        }
     }
 
     // The instrument itself sees the bank's lock.

@@ -28,6 +28,7 @@ void ReferenceEngine::prepare (double newSampleRate, int maximumBlockSize, const
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
     onsetDetector.prepare (sampleRate);
+    attackWatcher.prepare (sampleRate);
     phase = 0.0;
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
@@ -54,10 +55,13 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         phase = 0.0;
         display.resetForModeChange();
         onsetDetector.reset();
+        attackWatcher.reset();
 
         if ((int) mode != lastMode)
         {
             lastSyncPhase = -1.0;
+            lastSidechainSample = -1;
+            noteHeard = false;
             lookaheadLine.reset (delayFor (mode, parameters.lookahead));
         }
         else
@@ -140,15 +144,32 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         }
         else
         {
-            const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
+            const auto level = frame.sidechainLevel;
+            const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (level) : noteOn;
             frame = lookaheadLine.process (frame, trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
                                            levelAt);
             g = frame.gain;
             gainSmoother.setCurrentAndTargetValue (g);
             phase = (double) frame.position;
 
+            const auto entered = lookaheadLine.getSampleCount() - 1;
+
+            if (mode == TriggerMode::Audio)
+            {
+                if (level >= 0.001f)
+                    lastSidechainSample = entered;
+
+                AttackWatcher::NearMiss miss;
+
+                if (attackWatcher.process (level, lookaheadLine.enteredOnset(), trigger, onsetDetector.getThresholdGain(),
+                                           onsetDetector.getEnvelope(), entered, miss))
+                    display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, frame.sampleIndex);
+            }
+
+            noteHeard = noteHeard || noteOn;
+
             if (frame.triggerStart)
-                display.startTriggerCycle (frame.increment, frame.periodMs);
+                display.startTriggerCycle (frame.increment, frame.periodMs, frame.sampleIndex);
         }
 
         auto inputPeak = 0.0f, outputPeak = 0.0f, sum = 0.0f;
@@ -169,7 +190,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
         if (mode != TriggerMode::Sync)
         {
-            display.writeTriggerBin (inputPeak, outputPeak, frame.sidechainLevel);
+            display.writeTriggerBin (inputPeak, outputPeak, frame.sidechainLevel, frame.sampleIndex);
         }
         else if (playing)
         {
@@ -188,5 +209,13 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
     if (playing)
         beatPosition = blockBeat + (double) numSamples * beatsPerSample;
 
+    if (mode == TriggerMode::Audio && sidechain.getNumChannels() == 0)
+        lastSidechainSample = -1;
+
+    const auto silentFor = (double) (lookaheadLine.getSampleCount() - 1 - lastSidechainSample);
+    const auto missing = mode == TriggerMode::Audio ? lastSidechainSample < 0 || silentFor >= 8.0 * sampleRate
+                       : mode == TriggerMode::Note  ? ! noteHeard
+                                                    : false;
+    display.publishTriggerSource ((int) mode, missing);
     display.publishPlayhead (phase);
 }

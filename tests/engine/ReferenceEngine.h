@@ -26,6 +26,7 @@ private:
     BandSplitter bandSplitter;
     OnsetDetector onsetDetector;
     LookaheadLine lookaheadLine;
+    AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
 
@@ -35,4 +36,6 @@ private:
     double lastSyncPhase = -1.0;
     int lastMode = -1;
     bool lastLookahead = true;
+    std::int64_t lastSidechainSample = -1;
+    bool noteHeard = false;
 };

@@ -128,3 +128,11 @@ std::optional<PluginWindowProbe::Size> HostEditorWindow::pluginWindowSize() cons
 
     return std::nullopt;
 }
+
+std::optional<PluginWindowProbe::Pixels> HostEditorWindow::capturePluginWindow() const
+{
+    if (auto* embedding = getEmbedding())
+        return PluginWindowProbe::childWindowPixels (embedding->getHostWindowID());
+
+    return std::nullopt;
+}

@@ -30,6 +30,9 @@ public:
         a bounded number of message-loop rounds. */
     std::optional<PluginWindowProbe::Size> settledPluginWindowSize() const;
 
+    /** What the plug-in's own window shows on the screen now. */
+    std::optional<PluginWindowProbe::Pixels> capturePluginWindow() const;
+
     static void runMessageLoop (int milliseconds);
 
 private:
