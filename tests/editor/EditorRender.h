@@ -18,12 +18,13 @@ namespace EditorRender
              + std::abs ((int) a.getBlue() - (int) b.getBlue());
     }
 
-    /** How many pixels of a design rectangle are within a small distance of a colour. */
-    inline int countNear (EditorWindow& window, const juce::Image& image, juce::Rectangle<float> designArea,
-                          juce::Colour colour, int tolerance = 24)
+    /** How many pixels of a design rectangle are within a small distance of a colour, in a render of a window of
+        the given size. */
+    inline int countNear (juce::Rectangle<int> windowBounds, const juce::Image& image,
+                          juce::Rectangle<float> designArea, juce::Colour colour, int tolerance = 24)
     {
-        const auto area = designArea.transformedBy (EditorLayout::fitDesign (window.window().getWidth(),
-                                                                             window.window().getHeight())
+        const auto area = designArea.transformedBy (EditorLayout::fitDesign (windowBounds.getWidth(),
+                                                                             windowBounds.getHeight())
                                                         .getTransform())
                               .getSmallestIntegerContainer()
                               .getIntersection (image.getBounds());
@@ -35,6 +36,12 @@ namespace EditorRender
                     ++count;
 
         return count;
+    }
+
+    inline int countNear (EditorWindow& window, const juce::Image& image, juce::Rectangle<float> designArea,
+                          juce::Colour colour, int tolerance = 24)
+    {
+        return countNear (window.window().getLocalBounds(), image, designArea, colour, tolerance);
     }
 
     /** Where renders go: $MARLUNE_RENDER_DIR, else "editor-renders" in the working folder. */

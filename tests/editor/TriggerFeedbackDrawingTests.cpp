@@ -88,17 +88,7 @@ namespace
         int countNear (const juce::Image& image, juce::Rectangle<float> designArea, juce::Colour colour,
                        int tolerance = 24) const
         {
-            const auto area = designArea.transformedBy (EditorLayout::fitDesign (editor->getWidth(), editor->getHeight())
-                                                            .getTransform())
-                                  .getSmallestIntegerContainer()
-                                  .getIntersection (image.getBounds());
-            auto count = 0;
-
-            for (auto y = area.getY(); y < area.getBottom(); ++y)
-                for (auto x = area.getX(); x < area.getRight(); ++x)
-                    count += EditorRender::distance (image.getPixelAt (x, y), colour) <= tolerance ? 1 : 0;
-
-            return count;
+            return EditorRender::countNear (editor->getLocalBounds(), image, designArea, colour, tolerance);
         }
 
         CurveViewGeometry geometry() const
