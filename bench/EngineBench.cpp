@@ -1,4 +1,4 @@
-#include "engine/BandSplitter.h"
+#include "engine/ReferenceSplitter.h"
 #include "plugin/MarluneProcessor.h"
 #include "BenchPlayHead.h"
 
@@ -122,14 +122,15 @@ namespace
         state.SetItemsProcessed (state.iterations() * kBlock);
     }
 
-    /** The least any ducker must do: a stereo buffer times a gain read from a 4097-entry table. */
+    /** The least any ducker must do: a stereo buffer times a gain read from a 4097-entry table; with the splits, the
+        framework's Linkwitz-Riley filters of the band split, one sample at a time. */
     void baselineKernel (benchmark::State& state, bool withSplits)
     {
         std::array<float, 4097> table {};
         for (size_t i = 0; i < table.size(); ++i)
             table[i] = 0.5f + 0.5f * std::cos ((float) i * 0.001f);
 
-        BandSplitter splitter;
+        ReferenceSplitter splitter;
         splitter.prepare (kRate, kBlock, 1.0f);
         splitter.setTargets (80.0f, 350.0f);
 
@@ -149,7 +150,7 @@ namespace
 
             for (int i = 0; i < kBlock; ++i)
             {
-                if (withSplits && i % BandSplitter::kEdgeUpdateInterval == 0)
+                if (withSplits && i % ReferenceSplitter::kEdgeUpdateInterval == 0)
                     splitter.updateEdges (2);
 
                 phase += increment;

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
 /** Three-way Linkwitz-Riley crossover that divides each sample into the band between two edges and the rest.
-    The filters run on every sample whatever the band switch says, so switching never starts from cold state. */
+    The filters run on every sample whatever the band switch says, so switching never starts from cold state.
+
+    The filters are the framework's Linkwitz-Riley design, computed with the same operations in the same order, so
+    they give the same bits; the two channels run side by side in the lanes of one vector register. */
 class BandSplitter
 {
 public:
-    struct Parts
-    {
-        float band = 0.0f;
-        float rest = 0.0f;
-    };
-
-    /** Allocates the filter state; the band-mix smoother starts at the switch value without a ramp. */
+    /** Allocates nothing; the band-mix smoother starts at the switch value without a ramp. */
     void prepare (double sampleRate, int maximumBlockSize, float bandSwitch);
 
     /** Once per block: the edges to glide towards. The first block after prepare jumps straight to them. */
@@ -26,7 +23,9 @@ public:
     /** Every 32nd sample: moves the edges one glide step and retunes the filters of the given channels. */
     void updateEdges (int numChannels) noexcept;
 
-    Parts split (int channel, float x) noexcept;
+    /** Splits the next samples of up to two channels, at most kEdgeUpdateInterval of them (one tuning). */
+    void split (const float* const* input, float* const* band, float* const* rest, int numChannels,
+                int numSamples) noexcept;
 
     /** Clears one channel's filter state, keeping its tuning: the way out after its state overflowed. */
     void resetChannel (int channel) noexcept;
@@ -41,11 +40,27 @@ public:
     static constexpr int kEdgeUpdateInterval = 32;
 
 private:
-    using Filter = juce::dsp::LinkwitzRileyFilter<float>;
+    /** One value per channel, padded to a vector register. */
+    using Lanes = std::array<float, 4>;
 
-    std::array<Filter, 2> lowSplitFilters;
-    std::array<Filter, 2> highSplitFilters;
-    std::array<Filter, 2> phaseAlignFilters;
+    /** A Linkwitz-Riley filter's tuning: g = tan (pi fc / fs), h = 1 / (1 + R2 g + g^2) and R2 + g, per channel. */
+    struct Tuning
+    {
+        alignas (16) Lanes g {};
+        alignas (16) Lanes h {};
+        alignas (16) Lanes r2PlusG {};
+
+        void set (size_t channel, float cutoff, double sampleRate) noexcept;
+    };
+
+    /** The two integrator states of each of the filters' two-pole stages. */
+    struct State
+    {
+        alignas (16) std::array<Lanes, 10> s {};
+    };
+
+    Tuning lowSplit, highSplit, phaseAlign;
+    State state;
     // The edges each channel's filters are tuned to; retuning to the same edges would give the same filters.
     std::array<float, 2> tunedLowEdge {};
     std::array<float, 2> tunedHighEdge {};

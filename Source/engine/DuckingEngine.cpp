@@ -197,21 +197,19 @@ void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFr
 
 void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept
 {
-    // The channels' filters are independent: taking both channels of an instant in turn lets the processor
-    // overlap their recursions.
-    for (int i = 0; i < chunk.length; ++i)
+    for (int c = 0; c < output.numChannels; ++c)
     {
-        const auto k = (size_t) i;
+        const auto* in = output.channels[c] + chunk.start;
+        auto& dry = chunk.dry[(size_t) c];
 
-        for (int c = 0; c < output.numChannels; ++c)
-        {
-            const auto x = finiteOrZero (output.channels[c][chunk.start + i]);
-            const auto parts = bandSplitter.split (c, x);
-            chunk.dry[(size_t) c][k] = x;
-            chunk.bandPart[(size_t) c][k] = parts.band;
-            chunk.restPart[(size_t) c][k] = parts.rest;
-        }
+        for (size_t i = 0; i < (size_t) chunk.length; ++i)
+            dry[i] = finiteOrZero (in[i]);
     }
+
+    const std::array<const float*, 2> dry { chunk.dry[0].data(), chunk.dry[1].data() };
+    const std::array<float*, 2> band { chunk.bandPart[0].data(), chunk.bandPart[1].data() };
+    const std::array<float*, 2> rest { chunk.restPart[0].data(), chunk.restPart[1].data() };
+    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length);
 
     for (int c = 0; c < output.numChannels; ++c)
         if (! partsAreFinite (chunk, c))

@@ -1,10 +1,13 @@
 #include "support/TestCurves.h"
 #include "engine/BandSplitter.h"
+#include "engine/ReferenceSplitter.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -46,8 +49,13 @@ TEST (BandSplitter, BandPlusRestIsLevelFlatAcrossTheAudibleRange)
             if (i % BandSplitter::kEdgeUpdateInterval == 0)
                 splitter.updateEdges (1);
 
-            const auto parts = splitter.split (0, i == 0 ? 1.0f : 0.0f);
-            response[(size_t) i] = parts.band + parts.rest;
+            const auto x = i == 0 ? 1.0f : 0.0f;
+            const float* in = &x;
+            float band = 0.0f, rest = 0.0f;
+            float* bandOut = &band;
+            float* restOut = &rest;
+            splitter.split (&in, &bandOut, &restOut, 1, 1);
+            response[(size_t) i] = band + rest;
         }
 
         juce::dsp::FFT fft (order);
@@ -56,6 +64,66 @@ TEST (BandSplitter, BandPlusRestIsLevelFlatAcrossTheAudibleRange)
         for (auto bin = (int) std::ceil (20.0 * size / rate); bin <= (int) (20000.0 * size / rate); ++bin)
             ASSERT_NEAR (toDb (response[(size_t) bin]), 0.0f, 0.05f)
                 << "edges " << edges.first << "-" << edges.second << " at " << bin * rate / size << " Hz";
+    }
+}
+
+TEST (BandSplitter, GivesTheSameBitsAsTheFrameworksFiltersOneSampleAtATime)
+{
+    // Random chunk lengths, edges that move while they glide, a channel that comes and goes, and input from
+    // silence and denormals to loud.
+    for (const auto rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        std::mt19937 random (1234u + (unsigned) rate);
+        std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+        std::uniform_real_distribution<float> edge (5.0f, 30000.0f);
+
+        BandSplitter splitter;
+        ReferenceSplitter reference;
+        splitter.prepare (rate, 512, 1.0f);
+        reference.prepare (rate, 512, 1.0f);
+        int numChannels = 2;
+
+        for (int chunk = 0; chunk < 3000; ++chunk)
+        {
+            if (chunk % 16 == 0)
+            {
+                const auto low = edge (random), high = edge (random);
+                splitter.setTargets (low, high);
+                reference.setTargets (low, high);
+            }
+
+            if (random() % 50 == 0)
+                numChannels = 3 - numChannels;
+
+            splitter.updateEdges (numChannels);
+            reference.updateEdges (numChannels);
+
+            const auto length = 1 + (int) (random() % BandSplitter::kEdgeUpdateInterval);
+            const auto scale = std::array { 0.0f, 1.0e-39f, 1.0f, 1000.0f }[random() % 4];
+            std::array<std::array<float, 32>, 2> input {}, band {}, rest {};
+
+            for (auto& channel : input)
+                for (auto& x : channel)
+                    x = unit (random) * scale;
+
+            const std::array<const float*, 2> in { input[0].data(), input[1].data() };
+            const std::array<float*, 2> bandOut { band[0].data(), band[1].data() };
+            const std::array<float*, 2> restOut { rest[0].data(), rest[1].data() };
+            splitter.split (in.data(), bandOut.data(), restOut.data(), numChannels, length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto expected = reference.split (c, input[(size_t) c][(size_t) i]);
+                    const auto k = (size_t) i;
+                    ASSERT_EQ (std::memcmp (&band[(size_t) c][k], &expected.band, sizeof (float)), 0)
+                        << rate << " Hz, chunk " << chunk << ", sample " << i << ", channel " << c;
+                    ASSERT_EQ (std::memcmp (&rest[(size_t) c][k], &expected.rest, sizeof (float)), 0)
+                        << rate << " Hz, chunk " << chunk << ", sample " << i << ", channel " << c;
+                }
+            }
+        }
     }
 }
 

@@ -189,23 +189,30 @@ TEST (RealTime, FilterStateDecaysToSilenceWithoutDenormals)
     const juce::ScopedNoDenormals noDenormals;
 
     auto denormals = 0;
-    BandSplitter::Parts last;
+    constexpr int kChunk = BandSplitter::kEdgeUpdateInterval;
+    std::array<std::array<float, kChunk>, 2> input {}, band {}, rest {};
+    const std::array<const float*, 2> in { input[0].data(), input[1].data() };
+    const std::array<float*, 2> bandOut { band[0].data(), band[1].data() };
+    const std::array<float*, 2> restOut { rest[0].data(), rest[1].data() };
 
-    for (int i = 0; i < 44100 * 20; ++i)
+    for (int start = 0; start < 44100 * 20; start += kChunk)
     {
-        if (i % BandSplitter::kEdgeUpdateInterval == 0)
-            splitter.updateEdges (2);
+        splitter.updateEdges (2);
 
-        for (int c = 0; c < 2; ++c)
-        {
-            last = splitter.split (c, i < 100 ? 1.0f : 0.0f);
-            denormals += (std::fpclassify (last.band) == FP_SUBNORMAL ? 1 : 0) + (std::fpclassify (last.rest) == FP_SUBNORMAL ? 1 : 0);
-        }
+        for (auto& channel : input)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = start + (int) i < 100 ? 1.0f : 0.0f;
+
+        splitter.split (in.data(), bandOut.data(), restOut.data(), 2, kChunk);
+
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < (size_t) kChunk; ++i)
+                denormals += (std::fpclassify (band[c][i]) == FP_SUBNORMAL ? 1 : 0) + (std::fpclassify (rest[c][i]) == FP_SUBNORMAL ? 1 : 0);
     }
 
     EXPECT_EQ (denormals, 0);
-    EXPECT_LT (std::abs (last.band), 1.0e-30f);
-    EXPECT_LT (std::abs (last.rest), 1.0e-30f);
+    EXPECT_LT (std::abs (band[1].back()), 1.0e-30f);
+    EXPECT_LT (std::abs (rest[1].back()), 1.0e-30f);
 }
 
 TEST (RealTime, AnInstanceNeedsLessThanOneMebibyte)

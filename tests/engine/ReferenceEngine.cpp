@@ -105,7 +105,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= j; ++midiEvent)
             noteOn = isNoteOn (*midiEvent) || noteOn;
 
-        if (j % BandSplitter::kEdgeUpdateInterval == 0)
+        if (j % ReferenceSplitter::kEdgeUpdateInterval == 0)
             bandSplitter.updateEdges (numChannels);
 
         EngineFrame frame;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReferenceSplitter.h"
 #include "engine/DuckingEngine.h"
 
 /** The ducking engine written the plain way, one sample at a time through every stage, from the same parts as the
@@ -23,7 +24,7 @@ private:
 
     FadingGainTable table;
     DisplayCapture& display;
-    BandSplitter bandSplitter;
+    ReferenceSplitter bandSplitter;
     OnsetDetector onsetDetector;
     LookaheadLine lookaheadLine;
     AttackWatcher attackWatcher;
