@@ -15,9 +15,13 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     BareXServer::ignoreXErrors();
-    // Memory first, so that the first instance measured really is the first in the process.
-    printMemoryFigures();
-    printWindowCpuFigures();
+    // Memory first, so that the first instance measured really is the first in the process. MARLUNE_BENCH_FIGURES=0
+    // leaves both out, for quick runs of the kernels.
+    if (juce::SystemStats::getEnvironmentVariable ("MARLUNE_BENCH_FIGURES", "1") != "0")
+    {
+        printMemoryFigures();
+        printWindowCpuFigures();
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -13,30 +14,53 @@ namespace
     constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
 
-    void fillMusic (juce::AudioBuffer<float>& buffer, int block)
+    /** Two seconds of stereo music and of a kick per beat at 120 BPM, worked out before timing starts; each
+        iteration copies its block from them, in the kernel and in the engine alike. */
+    struct Material
     {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, 0.3f * std::sin (0.01f * (float) (i + block * kBlock) * (float) (c + 1)));
-    }
-
-    /** A kick on the sidechain channels once per beat at 120 BPM. */
-    void addKicks (juce::AudioBuffer<float>& buffer, int firstSidechain, std::int64_t blockStart)
-    {
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        explicit Material (double sampleRate)
+            : length ((int) (2.0 * sampleRate)), music (2, length), kicks (2, length)
         {
-            const auto sinceBeat = (blockStart + i) % 24000;
-            const auto level = sinceBeat < 2400 ? std::exp (-(float) sinceBeat / 600.0f) : 0.0f;
+            const auto beat = (int) std::lround (sampleRate * 0.5);
 
-            for (int c = firstSidechain; c < buffer.getNumChannels(); ++c)
-                buffer.setSample (c, i, level);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto sinceBeat = i % beat;
+                const auto level = sinceBeat < beat / 10 ? std::exp (-(float) sinceBeat / (float) (beat / 40)) : 0.0f;
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    music.setSample (c, i, 0.3f * std::sin (0.01f * (float) i * (float) (c + 1)));
+                    kicks.setSample (c, i, level);
+                }
+            }
         }
-    }
 
-    void runEngine (benchmark::State& state, TriggerMode mode, bool band)
+        /** Copies the block that starts at the given sample (wrapping round) into the buffer's channels. */
+        void copy (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to, int firstChannel, std::int64_t start) const
+        {
+            const auto offset = (int) (start % length);
+            const auto n = to.getNumSamples();
+            const auto first = juce::jmin (n, length - offset);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                to.copyFrom (firstChannel + c, 0, from, c, offset, first);
+
+                if (first < n)
+                    to.copyFrom (firstChannel + c, first, from, c, 0, n - first);
+            }
+        }
+
+        int length;
+        juce::AudioBuffer<float> music, kicks;
+    };
+
+    void runEngine (benchmark::State& state, TriggerMode mode, bool band, double rate, int blockSize)
     {
         MarluneProcessor processor;
         BenchPlayHead playHead;
+        const Material material (rate);
         const auto sidechain = mode == TriggerMode::Audio ? 2 : 0;
 
         if (sidechain > 0)
@@ -57,33 +81,34 @@ namespace
         set (ParameterIds::band, band ? 1.0f : 0.0f);
 
         processor.setPlayHead (&playHead);
-        processor.prepareToPlay (kRate, kBlock);
+        processor.prepareToPlay (rate, blockSize);
 
-        juce::AudioBuffer<float> buffer (2 + sidechain, kBlock);
+        juce::AudioBuffer<float> buffer (2 + sidechain, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (256);
+        const auto beat = (std::int64_t) std::lround (rate * 0.5);
         std::int64_t position = 0;
-        int block = 0;
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            fillMusic (buffer, block++);
+            material.copy (material.music, buffer, 0, position);
 
             if (sidechain > 0)
-                addKicks (buffer, 2, position);
+                material.copy (material.kicks, buffer, 2, position);
 
-            if (mode == TriggerMode::Note && position % 24000 < kBlock)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), (int) (position % 24000));
+            midi.clear();
+            const auto toBeat = (beat - position % beat) % beat;
 
-            state.ResumeTiming();
+            if (mode == TriggerMode::Note && toBeat < blockSize)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), (int) toBeat);
+
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            playHead.advance (kBlock, kRate);
-            position += kBlock;
+            playHead.advance (blockSize, rate);
+            position += blockSize;
         }
 
-        state.SetItemsProcessed (state.iterations() * kBlock);
+        state.SetItemsProcessed (state.iterations() * blockSize);
     }
 
     /** The display capture's share of the SYNC engine: the same writes for the same positions (one beat at
@@ -122,35 +147,35 @@ namespace
         state.SetItemsProcessed (state.iterations() * kBlock);
     }
 
-    /** The least any ducker must do: a stereo buffer times a gain read from a 4097-entry table; with the splits, the
-        framework's Linkwitz-Riley filters of the band split, one sample at a time. */
-    void baselineKernel (benchmark::State& state, bool withSplits)
+    /** The least a band ducker must do: a stereo buffer split by the framework's Linkwitz-Riley filters, one sample at
+        a time, and its band times a gain read from a 4097-entry table. */
+    void baselineKernel (benchmark::State& state, double rate, int blockSize)
     {
         std::array<float, 4097> table {};
         for (size_t i = 0; i < table.size(); ++i)
             table[i] = 0.5f + 0.5f * std::cos ((float) i * 0.001f);
 
+        const Material material (rate);
         ReferenceSplitter splitter;
-        splitter.prepare (kRate, kBlock, 1.0f);
+        splitter.prepare (rate, blockSize, 1.0f);
         splitter.setTargets (80.0f, 350.0f);
 
-        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         double phase = 0.0;
-        const auto increment = 1.0 / 24000.0;
-        int block = 0;
+        const auto increment = 1.0 / (rate * 0.5);
+        std::int64_t position = 0;
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            fillMusic (buffer, block++);
-            state.ResumeTiming();
+            material.copy (material.music, buffer, 0, position);
+            position += blockSize;
 
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
-            for (int i = 0; i < kBlock; ++i)
+            for (int i = 0; i < blockSize; ++i)
             {
-                if (withSplits && i % ReferenceSplitter::kEdgeUpdateInterval == 0)
+                if (i % ReferenceSplitter::kEdgeUpdateInterval == 0)
                     splitter.updateEdges (2);
 
                 phase += increment;
@@ -160,34 +185,43 @@ namespace
                 const auto f = (float) (x - (double) index);
                 const auto g = table[index] + (table[index + 1] - table[index]) * f;
 
-                if (withSplits)
-                {
-                    const auto l = splitter.split (0, left[i]);
-                    const auto r = splitter.split (1, right[i]);
-                    left[i] = l.band * g + l.rest;
-                    right[i] = r.band * g + r.rest;
-                }
-                else
-                {
-                    left[i] *= g;
-                    right[i] *= g;
-                }
+                const auto l = splitter.split (0, left[i]);
+                const auto r = splitter.split (1, right[i]);
+                left[i] = l.band * g + l.rest;
+                right[i] = r.band * g + r.rest;
             }
 
             benchmark::DoNotOptimize (left);
         }
 
-        state.SetItemsProcessed (state.iterations() * kBlock);
+        state.SetItemsProcessed (state.iterations() * blockSize);
     }
+
+    /** Every mode with BAND ONLY off and on beside the kernel, at 44.1 and 48 kHz in blocks of 64, 512 and 2048:
+        the groups are named "Engine<rate>k<block>". */
+    const bool engineCasesRegistered = []
+    {
+        struct Mode { const char* name; TriggerMode mode; };
+        const Mode modes[] { { "Sync", TriggerMode::Sync }, { "AudioKicks", TriggerMode::Audio }, { "NoteNotes", TriggerMode::Note } };
+
+        for (const auto rate : { 44100.0, 48000.0 })
+        {
+            for (const auto blockSize : { 64, 512, 2048 })
+            {
+                const auto group = std::string (rate < 48000.0 ? "Engine44.1k" : "Engine48k") + std::to_string (blockSize) + "/";
+                benchmark::RegisterBenchmark ((group + "BaselineWithSplits").c_str(),
+                                              [=] (benchmark::State& s) { baselineKernel (s, rate, blockSize); });
+
+                for (const auto& m : modes)
+                    for (const auto band : { false, true })
+                        benchmark::RegisterBenchmark ((group + m.name + (band ? "BandOnly" : "")).c_str(),
+                                                      [=] (benchmark::State& s) { runEngine (s, m.mode, band, rate, blockSize); });
+            }
+        }
+
+        return true;
+    }();
 }
 
-BENCHMARK_CAPTURE (baselineKernel, plain, false)->Name ("Engine/Baseline");
-BENCHMARK_CAPTURE (baselineKernel, splits, true)->Name ("Engine/BaselineWithSplits");
-BENCHMARK_CAPTURE (runEngine, sync, TriggerMode::Sync, false)->Name ("Engine/Sync");
-BENCHMARK_CAPTURE (runEngine, syncBand, TriggerMode::Sync, true)->Name ("Engine/SyncBandOnly");
-BENCHMARK_CAPTURE (runEngine, audio, TriggerMode::Audio, false)->Name ("Engine/AudioKicks");
-BENCHMARK_CAPTURE (runEngine, audioBand, TriggerMode::Audio, true)->Name ("Engine/AudioKicksBandOnly");
-BENCHMARK_CAPTURE (runEngine, note, TriggerMode::Note, false)->Name ("Engine/NoteNotes");
-BENCHMARK_CAPTURE (runEngine, syncEngine, TriggerMode::Sync, false)->Name ("Display/BaselineEngineSync");
+BENCHMARK_CAPTURE (runEngine, syncEngine, TriggerMode::Sync, false, kRate, kBlock)->Name ("Display/BaselineEngineSync");
 BENCHMARK (displayCapture)->Name ("Display/CaptureWritesSync");
-BENCHMARK_CAPTURE (runEngine, noteBand, TriggerMode::Note, true)->Name ("Engine/NoteNotesBandOnly");

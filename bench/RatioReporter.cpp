@@ -49,4 +49,20 @@ void RatioReporter::Finalize()
 
         std::printf ("\n");
     }
+
+    // The engine must cost no more than the bare filtering kernel of its own group.
+    for (const auto& figure : figures)
+    {
+        const auto slash = figure.name.find ('/');
+
+        if (figure.name.rfind ("Engine", 0) != 0 || figure.name.compare (slash + 1, 8, "Baseline") == 0)
+            continue;
+
+        const auto kernel = std::find_if (figures.begin(), figures.end(), [&] (const Figure& f)
+                                          { return f.name == figure.name.substr (0, slash + 1) + "BaselineWithSplits"; });
+
+        if (kernel != figures.end() && figure.nanoseconds > kernel->nanoseconds)
+            std::printf ("FAIL %s costs %.2fx its kernel (at most 1.00x)\n", figure.name.c_str(),
+                         figure.nanoseconds / kernel->nanoseconds);
+    }
 }

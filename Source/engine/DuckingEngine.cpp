@@ -297,7 +297,8 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= chunk.start + i; ++midiEvent)
             noteOn = isNoteOn (*midiEvent) || noteOn;
 
-        EngineFrame frame;
+        auto& frame = lookaheadLine.entering();
+        frame = EngineFrame {};
         frame.depth = amountSmoother.getNextValue();
         frame.bandMix = bandSplitter.nextMix();
         frame.sidechainLevel = chunk.sidechainLevel[k];
@@ -310,13 +311,14 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         }
 
         const auto trigger = isAudio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
-        const auto& delayed = lookaheadLine.process (frame, trigger, isAudio, timing.increment, timing.periodMs,
+        const auto level = frame.sidechainLevel;
+        const auto& delayed = lookaheadLine.process (trigger, isAudio, timing.increment, timing.periodMs,
                                                      endPosition, levelAt);
         gainSmoother.setCurrentAndTargetValue (delayed.gain);
         phase = (double) delayed.position;
 
         if (isAudio)
-            watchAttack (frame.sidechainLevel, trigger, delayed.sampleIndex);
+            watchAttack (level, trigger, delayed.sampleIndex);
         else
             noteHeard = noteHeard || noteOn;
 

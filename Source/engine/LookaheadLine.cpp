@@ -142,28 +142,27 @@ EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
     return frame.sampleIndex == index ? &frame : nullptr;
 }
 
-EngineFrame& LookaheadLine::enter (const EngineFrame& frame) noexcept
+EngineFrame& LookaheadLine::enter() noexcept
 {
     auto& current = frames[(size_t) writeIndex];
-    current = frame;
     current.sampleIndex = sampleCount;
-    current.onset = frame.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
-    quietCount = frame.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
+    current.onset = current.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
+    quietCount = current.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
     return current;
 }
 
-const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigger, bool alignToOnset, double inc, double periodMs,
-                                    double endPosition, const GainTableView& levelAt) noexcept
+const EngineFrame& LookaheadLine::process (bool trigger, bool alignToOnset, double inc, double periodMs,
+                                           double endPosition, const GainTableView& levelAt) noexcept
 {
     // Without prepare() there is no ring to delay through.
     if (frames.empty())
-        return frame;
+        return spare;
 
     if (delay == 0)
-        return processWithoutDelay (frame, trigger, inc, periodMs, endPosition, levelAt);
+        return processWithoutDelay (trigger, inc, periodMs, endPosition, levelAt);
 
     const auto size = (int) frames.size();
-    auto& current = enter (frame);
+    auto& current = enter();
 
     if (active)
     {
@@ -253,11 +252,10 @@ const EngineFrame& LookaheadLine::process (const EngineFrame& frame, bool trigge
     return frames[(size_t) exitSlot];
 }
 
-const EngineFrame& LookaheadLine::processWithoutDelay (const EngineFrame& frame, bool trigger, double inc,
-                                                       double periodMs, double endPosition,
+const EngineFrame& LookaheadLine::processWithoutDelay (bool trigger, double inc, double periodMs, double endPosition,
                                                        const GainTableView& levelAt) noexcept
 {
-    auto& current = enter (frame);
+    auto& current = enter();
 
     if (trigger)
     {

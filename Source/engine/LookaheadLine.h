@@ -25,9 +25,13 @@ public:
         heard to unity, so the switch does not click. */
     void changeDelay (int newDelay, float lastOutputGain) noexcept;
 
-    /** One sample in, the frame that leaves the line out (valid until the next call). */
-    const EngineFrame& process (const EngineFrame& frame, bool trigger, bool alignToOnset, double increment, double periodMs,
-                         double endPosition, const GainTableView& levelAt) noexcept;
+    /** The slot of the frame that enters with the next process(), to be filled in place: building the frame
+        elsewhere and copying it in costs more than the rest of the line's work. */
+    EngineFrame& entering() noexcept { return frames.empty() ? spare : frames[(size_t) writeIndex]; }
+
+    /** The frame filled in through entering() enters; returns the frame that leaves (valid until the next call). */
+    const EngineFrame& process (bool trigger, bool alignToOnset, double increment, double periodMs, double endPosition,
+                                const GainTableView& levelAt) noexcept;
 
     static int audioDelayFor (double sampleRate) noexcept;
     static int noteDelayFor (double sampleRate) noexcept;
@@ -46,11 +50,13 @@ public:
 
 private:
     EngineFrame* record (std::int64_t index) noexcept;
-    EngineFrame& enter (const EngineFrame& frame) noexcept;
-    const EngineFrame& processWithoutDelay (const EngineFrame& frame, bool trigger, double increment, double periodMs,
+    EngineFrame& enter() noexcept;
+    const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,
                                             double endPosition, const GainTableView& levelAt) noexcept;
 
     std::vector<EngineFrame> frames;
+    // Until prepare() frames pass straight through this one.
+    EngineFrame spare;
     int writeIndex = 0;
     int delay = 0;
     // Until prepare() the line holds the values for 48 kHz.

@@ -146,7 +146,8 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         {
             const auto level = frame.sidechainLevel;
             const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (level) : noteOn;
-            frame = lookaheadLine.process (frame, trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
+            lookaheadLine.entering() = frame;
+            frame = lookaheadLine.process (trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
                                            levelAt);
             g = frame.gain;
             gainSmoother.setCurrentAndTargetValue (g);
