@@ -201,6 +201,17 @@ void BandSplitter::split (const float* const* input, float* const* band, float* 
     }
 }
 
+void BandSplitter::nextMixes (float* mixes, int numSamples) noexcept
+{
+    // A local copy stays in registers; the member would be stored and read back every sample.
+    auto smoother = bandMixSmoother;
+
+    for (int i = 0; i < numSamples; ++i)
+        mixes[i] = smoother.getNextValue();
+
+    bandMixSmoother = smoother;
+}
+
 void BandSplitter::resetChannel (int channel) noexcept
 {
     for (auto& lanes : state.s)

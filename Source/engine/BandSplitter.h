@@ -30,7 +30,8 @@ public:
     /** Clears one channel's filter state, keeping its tuning: the way out after its state overflowed. */
     void resetChannel (int channel) noexcept;
 
-    float nextMix() noexcept { return bandMixSmoother.getNextValue(); }
+    /** The band mix of each of the next samples. */
+    void nextMixes (float* mixes, int numSamples) noexcept;
 
     float getLowEdge() const noexcept { return smoothedLowEdge; }
     float getHighEdge() const noexcept { return smoothedHighEdge; }

@@ -257,35 +257,47 @@ void DuckingEngine::recoverOverflowedChannel (Chunk& chunk, int channel) noexcep
 
 void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexcept
 {
+    bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
+
+    // Local copies stay in registers over the chunk; the members would be stored and read back every sample.
+    auto depths = amountSmoother;
+    auto gains = gainSmoother;
+    auto samplePhase = phase;
+
     for (int i = 0; i < chunk.length; ++i)
     {
         const auto k = (size_t) i;
         const auto blend = table.nextBlend();
-        const auto depth = amountSmoother.getNextValue();
-        chunk.bandMix[k] = bandSplitter.nextMix();
+        const auto depth = depths.getNextValue();
 
         if (timing.playing)
         {
             // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
             const auto periods = (timing.beatPosition + (double) (chunk.start + i) * timing.beatsPerSample) / timing.periodBeats;
-            phase = periods - std::floor (periods);
-            chunk.phase[k] = phase;
+            samplePhase = periods - std::floor (periods);
+            chunk.phase[k] = samplePhase;
 
-            gainSmoother.setTargetValue (1.0f - (1.0f - table.levelAt (phase, blend)) * depth);
+            gains.setTargetValue (1.0f - (1.0f - table.levelAt (samplePhase, blend)) * depth);
         }
         else
         {
-            gainSmoother.setTargetValue (1.0f);
+            gains.setTargetValue (1.0f);
         }
 
-        chunk.gain[k] = gainSmoother.getNextValue();
+        chunk.gain[k] = gains.getNextValue();
     }
+
+    amountSmoother = depths;
+    gainSmoother = gains;
+    phase = samplePhase;
 }
 
 void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
                                            const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept
 {
     const auto isAudio = mode == TriggerMode::Audio;
+    bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
+    auto depths = amountSmoother;
 
     for (int i = 0; i < chunk.length; ++i)
     {
@@ -299,8 +311,8 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
 
         auto& frame = lookaheadLine.entering();
         frame = EngineFrame {};
-        frame.depth = amountSmoother.getNextValue();
-        frame.bandMix = bandSplitter.nextMix();
+        frame.depth = depths.getNextValue();
+        frame.bandMix = chunk.bandMix[k];
         frame.sidechainLevel = chunk.sidechainLevel[k];
 
         for (size_t c = 0; c < 2; ++c)
@@ -338,6 +350,8 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         chunk.triggerPeriodMs[k] = delayed.periodMs;
         chunk.frameSample[k] = delayed.sampleIndex;
     }
+
+    amountSmoother = depths;
 }
 
 void DuckingEngine::mixChunk (Chunk& chunk, const Output& output) noexcept
