@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -202,7 +204,11 @@ namespace
 
 TEST (EngineReference, TheEngineMatchesThePlainPerSampleEngineBitForBit)
 {
-    for (juce::int64 seed = 1; seed <= 24; ++seed)
+    // Fixed seeds; the benchmark command runs many more programs through MARLUNE_REFERENCE_PROGRAMS.
+    const auto* requested = std::getenv ("MARLUNE_REFERENCE_PROGRAMS");
+    const auto programs = requested != nullptr ? std::max (1, std::atoi (requested)) : 24;
+
+    for (juce::int64 seed = 1; seed <= programs; ++seed)
     {
         runProgram (seed);
 
