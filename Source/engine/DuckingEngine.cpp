@@ -142,12 +142,16 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     {
         chunk.length = juce::jmin (Chunk::kLength, numSamples - chunk.start);
         bandSplitter.updateEdges (output.numChannels);
-        splitChunk (chunk, output, sidechain);
 
         if (mode == TriggerMode::Sync)
-            computeSyncGains (chunk, timing);
+        {
+            splitWithSyncGains (chunk, output, sidechain, timing);
+        }
         else
+        {
+            splitChunk (chunk, output, sidechain, [] (int) {});
             computeTriggeredGains (chunk, timing, mode, endPosition, midi, midiEvent);
+        }
 
         mixChunk (chunk, output);
 
@@ -195,7 +199,9 @@ void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFr
         display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, leavingFrame);
 }
 
-void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept
+template <typename PerSample>
+void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                                PerSample&& perSample) noexcept
 {
     for (int c = 0; c < output.numChannels; ++c)
     {
@@ -209,7 +215,7 @@ void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::
     const std::array<const float*, 2> dry { chunk.dry[0].data(), chunk.dry[1].data() };
     const std::array<float*, 2> band { chunk.bandPart[0].data(), chunk.bandPart[1].data() };
     const std::array<float*, 2> rest { chunk.restPart[0].data(), chunk.restPart[1].data() };
-    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length);
+    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length, perSample);
 
     for (int c = 0; c < output.numChannels; ++c)
         if (! partsAreFinite (chunk, c))
@@ -255,7 +261,8 @@ void DuckingEngine::recoverOverflowedChannel (Chunk& chunk, int channel) noexcep
     std::copy_n (chunk.dry[c].begin(), chunk.length, chunk.restPart[c].begin());
 }
 
-void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexcept
+void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                                        const Timing& timing) noexcept
 {
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
 
@@ -264,7 +271,8 @@ void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexce
     auto gains = gainSmoother;
     auto samplePhase = phase;
 
-    for (int i = 0; i < chunk.length; ++i)
+    // The gains do not depend on the split, so they are worked out in its loop, while the filters wait.
+    splitChunk (chunk, output, sidechain, [&] (int i)
     {
         const auto k = (size_t) i;
         const auto blend = table.nextBlend();
@@ -285,7 +293,7 @@ void DuckingEngine::computeSyncGains (Chunk& chunk, const Timing& timing) noexce
         }
 
         chunk.gain[k] = gains.getNextValue();
-    }
+    });
 
     amountSmoother = depths;
     gainSmoother = gains;

@@ -103,10 +103,14 @@ private:
     void resetForMode (TriggerMode mode, bool lookahead) noexcept;
     void switchLookahead (TriggerMode mode, bool lookahead) noexcept;
     int delayFor (TriggerMode mode, bool lookahead) const noexcept;
-    void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain) noexcept;
+    /** Splits the chunk, calling perSample (i) in the split's loop after sample i is split. */
+    template <typename PerSample>
+    void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                     PerSample&& perSample) noexcept;
+    void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                             const Timing& timing) noexcept;
     static bool partsAreFinite (const Chunk& chunk, int channel) noexcept;
     void recoverOverflowedChannel (Chunk& chunk, int channel) noexcept;
-    void computeSyncGains (Chunk& chunk, const Timing& timing) noexcept;
     void computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
                                 const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
