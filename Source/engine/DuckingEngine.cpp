@@ -144,14 +144,9 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
         bandSplitter.updateEdges (output.numChannels);
 
         if (mode == TriggerMode::Sync)
-        {
             splitWithSyncGains (chunk, output, sidechain, timing);
-        }
         else
-        {
-            splitChunk (chunk, output, sidechain, [] (int) {});
-            computeTriggeredGains (chunk, timing, mode, endPosition, midi, midiEvent);
-        }
+            splitWithTriggeredGains (chunk, output, sidechain, timing, mode, endPosition, midi, midiEvent);
 
         mixChunk (chunk, output);
 
@@ -200,9 +195,22 @@ void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFr
 }
 
 template <typename PerSample>
-void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
-                                PerSample&& perSample) noexcept
+int DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                               PerSample&& perSample) noexcept
 {
+    chunk.sidechainLevel.fill (0.0f);
+    // A sidechain shorter than the block leaves the rest of the block silent.
+    const auto sidechainEnd = juce::jmin (chunk.length, sidechain.getNumSamples() - chunk.start);
+
+    for (int c = 0; c < sidechain.getNumChannels() && sidechainEnd > 0; ++c)
+    {
+        const auto* in = sidechain.getReadPointer (c) + chunk.start;
+
+        for (int i = 0; i < sidechainEnd; ++i)
+            if (std::isfinite (in[i]))
+                chunk.sidechainLevel[(size_t) i] = juce::jmax (chunk.sidechainLevel[(size_t) i], std::abs (in[i]));
+    }
+
     for (int c = 0; c < output.numChannels; ++c)
     {
         const auto* in = output.channels[c] + chunk.start;
@@ -215,47 +223,38 @@ void DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::
     const std::array<const float*, 2> dry { chunk.dry[0].data(), chunk.dry[1].data() };
     const std::array<float*, 2> band { chunk.bandPart[0].data(), chunk.bandPart[1].data() };
     const std::array<float*, 2> rest { chunk.restPart[0].data(), chunk.restPart[1].data() };
-    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length, perSample);
+    // A finite value times zero is zero, anything else gives NaN, which then stays in the sum. perSample may replace
+    // the parts, so they are probed before it runs.
+    std::array<float, 2> probe {};
+
+    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length, [&] (int i)
+    {
+        const auto k = (size_t) i;
+
+        for (size_t c = 0; c < 2; ++c)
+            probe[c] += chunk.bandPart[c][k] * 0.0f + chunk.restPart[c][k] * 0.0f;
+
+        perSample (i);
+    });
+
+    auto overflowed = 0;
 
     for (int c = 0; c < output.numChannels; ++c)
-        if (! partsAreFinite (chunk, c))
-            recoverOverflowedChannel (chunk, c);
-
-    chunk.sidechainLevel.fill (0.0f);
-    const auto sidechainEnd = juce::jmin (chunk.length, sidechain.getNumSamples() - chunk.start);
-
-    // A sidechain shorter than the block leaves the rest of the block silent.
-    if (sidechainEnd <= 0)
-        return;
-
-    for (int c = 0; c < sidechain.getNumChannels(); ++c)
     {
-        const auto* in = sidechain.getReadPointer (c) + chunk.start;
-
-        for (int i = 0; i < sidechainEnd; ++i)
-            if (std::isfinite (in[i]))
-                chunk.sidechainLevel[(size_t) i] = juce::jmax (chunk.sidechainLevel[(size_t) i], std::abs (in[i]));
+        if (! juce::exactlyEqual (probe[(size_t) c], 0.0f))
+        {
+            // Input near the float limit can overflow the filters' state; from inf or NaN they would never return,
+            // and even with BAND ONLY off the mix would turn NaN. They start afresh and this chunk passes as the rest.
+            bandSplitter.resetChannel (c);
+            overflowed |= 1 << c;
+        }
     }
+
+    return overflowed;
 }
 
-bool DuckingEngine::partsAreFinite (const Chunk& chunk, int channel) noexcept
+void DuckingEngine::passUnsplit (Chunk& chunk, int channel) noexcept
 {
-    const auto& band = chunk.bandPart[(size_t) channel];
-    const auto& rest = chunk.restPart[(size_t) channel];
-    // A finite value times zero is zero, anything else gives NaN, which then stays in the sum.
-    auto probe = 0.0f;
-
-    for (size_t i = 0; i < (size_t) chunk.length; ++i)
-        probe += band[i] * 0.0f + rest[i] * 0.0f;
-
-    return juce::exactlyEqual (probe, 0.0f);
-}
-
-void DuckingEngine::recoverOverflowedChannel (Chunk& chunk, int channel) noexcept
-{
-    // Input near the float limit can overflow the filters' state; from inf or NaN they would never return, and
-    // even with BAND ONLY off the mix would turn NaN. Start them afresh and let this chunk pass as the rest.
-    bandSplitter.resetChannel (channel);
     const auto c = (size_t) channel;
     std::fill_n (chunk.bandPart[c].begin(), chunk.length, 0.0f);
     std::copy_n (chunk.dry[c].begin(), chunk.length, chunk.restPart[c].begin());
@@ -272,7 +271,7 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
     auto samplePhase = phase;
 
     // The gains do not depend on the split, so they are worked out in its loop, while the filters wait.
-    splitChunk (chunk, output, sidechain, [&] (int i)
+    const auto overflowed = splitChunk (chunk, output, sidechain, [&] (int i)
     {
         const auto k = (size_t) i;
         const auto blend = table.nextBlend();
@@ -298,16 +297,24 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
     amountSmoother = depths;
     gainSmoother = gains;
     phase = samplePhase;
+
+    for (int c = 0; c < output.numChannels; ++c)
+        if ((overflowed & (1 << c)) != 0)
+            passUnsplit (chunk, c);
 }
 
-void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
-                                           const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept
+void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
+                                             const juce::AudioBuffer<float>& sidechain, const Timing& timing,
+                                             TriggerMode mode, double endPosition, const juce::MidiBuffer& midi,
+                                             juce::MidiBufferIterator& midiEvent) noexcept
 {
     const auto isAudio = mode == TriggerMode::Audio;
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
+    const auto firstEntered = lookaheadLine.getSampleCount();
 
-    for (int i = 0; i < chunk.length; ++i)
+    // Each instant enters the line as soon as it is split, so the line's work runs while the filters wait.
+    const auto overflowed = splitChunk (chunk, output, sidechain, [&] (int i)
     {
         const auto k = (size_t) i;
         const GainTableView levelAt { table, table.nextBlend() };
@@ -357,9 +364,29 @@ void DuckingEngine::computeTriggeredGains (Chunk& chunk, const Timing& timing, T
         chunk.triggerIncrement[k] = delayed.increment;
         chunk.triggerPeriodMs[k] = delayed.periodMs;
         chunk.frameSample[k] = delayed.sampleIndex;
-    }
+    });
 
     amountSmoother = depths;
+
+    // The frames of a chunk that overflowed the filters pass unsplit, whether they still wait in the line or have
+    // already left it in this chunk.
+    for (int c = 0; c < output.numChannels; ++c)
+    {
+        if ((overflowed & (1 << c)) == 0)
+            continue;
+
+        lookaheadLine.passUnsplit (c, firstEntered);
+        const auto ch = (size_t) c;
+
+        for (size_t k = 0; k < (size_t) chunk.length; ++k)
+        {
+            if (chunk.frameSample[k] >= firstEntered)
+            {
+                chunk.bandPart[ch][k] = 0.0f;
+                chunk.restPart[ch][k] = chunk.dry[ch][k];
+            }
+        }
+    }
 }
 
 void DuckingEngine::mixChunk (Chunk& chunk, const Output& output) noexcept

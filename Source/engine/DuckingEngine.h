@@ -103,16 +103,17 @@ private:
     void resetForMode (TriggerMode mode, bool lookahead) noexcept;
     void switchLookahead (TriggerMode mode, bool lookahead) noexcept;
     int delayFor (TriggerMode mode, bool lookahead) const noexcept;
-    /** Splits the chunk, calling perSample (i) in the split's loop after sample i is split. */
+    /** Works out the chunk's sidechain levels, then splits it, calling perSample (i) in the split's loop after
+        sample i is split. Returns the channels (bit c for channel c) whose filters overflowed and were reset. */
     template <typename PerSample>
-    void splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
-                     PerSample&& perSample) noexcept;
+    int splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                    PerSample&& perSample) noexcept;
     void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
                              const Timing& timing) noexcept;
-    static bool partsAreFinite (const Chunk& chunk, int channel) noexcept;
-    void recoverOverflowedChannel (Chunk& chunk, int channel) noexcept;
-    void computeTriggeredGains (Chunk& chunk, const Timing& timing, TriggerMode mode, double endPosition,
-                                const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;
+    static void passUnsplit (Chunk& chunk, int channel) noexcept;
+    void splitWithTriggeredGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+                                  const Timing& timing, TriggerMode mode, double endPosition,
+                                  const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;
