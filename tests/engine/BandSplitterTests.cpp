@@ -246,29 +246,50 @@ TEST (BandSplitter, InputNearTheFloatLimitKeepsTheOutputFiniteAndTheFiltersRecov
     for (size_t c = 0; c < input.size(); ++c)
         std::copy (loud[c].begin(), loud[c].end(), input[c].begin());
 
-    for (const auto bandOnly : { false, true })
+    // In the trigger modes the overflowing chunk's instants travel through the lookahead line (or leave it at once
+    // without lookahead) and must pass unsplit all the same.
+    struct Setting { const char* name; float audio; float note; float lookahead; };
+    const Setting settings[] { { "SYNC", 0.0f, 0.0f, 1.0f }, { "AUDIO", 1.0f, 0.0f, 1.0f }, { "AUDIO, no lookahead", 1.0f, 0.0f, 0.0f },
+                               { "NOTE", 0.0f, 1.0f, 1.0f }, { "NOTE, no lookahead", 0.0f, 1.0f, 0.0f } };
+
+    for (const auto& setting : settings)
     {
-        ProcessorHarness host;
-        host.processor.getPresetBank().setCurve (makeFlatCurve (0.5f), PresetBank::kCurrentPreset);
-        host.setParameter (ParameterIds::band, bandOnly ? 1.0f : 0.0f);
-        host.processor.prepareToPlay (44100.0, 512);
-        const auto out = host.run (input);
-
-        for (const auto& channel : out)
-            for (size_t i = 0; i < channel.size(); ++i)
-                ASSERT_TRUE (std::isfinite (channel[i])) << "band only " << bandOnly << ", sample " << i;
-
-        if (bandOnly)
+        for (const auto bandOnly : { false, true })
         {
-            // 3 kHz lies above the band (80..350 Hz), so it passes at unity once the filters' ringing from the
-            // loud part has died away (it starts near 3e38, so that takes a few hundred milliseconds).
-            const auto from = (size_t) kLoud + 17640;
-            EXPECT_NEAR (toDb (rms (out[0], from, out[0].size()) / rms (input[0], from, out[0].size())), 0.0f, 0.1f);
-        }
-        else
-        {
-            for (size_t i = 2000; i < out[0].size(); ++i)
-                ASSERT_EQ (out[0][i], input[0][i] * 0.5f) << i;
+            SCOPED_TRACE (std::string (setting.name) + (bandOnly ? ", band only" : ""));
+            ProcessorHarness host;
+            host.processor.getPresetBank().setCurve (makeFlatCurve (0.5f), PresetBank::kCurrentPreset);
+            host.setParameter (ParameterIds::band, bandOnly ? 1.0f : 0.0f);
+            host.setParameter (ParameterIds::mode, setting.audio);
+            host.setParameter (ParameterIds::noteTrigger, setting.note);
+            host.setParameter (ParameterIds::lookahead, setting.lookahead);
+            host.processor.prepareToPlay (44100.0, 512);
+            const auto out = host.run (input);
+
+            for (const auto& channel : out)
+                for (size_t i = 0; i < channel.size(); ++i)
+                    ASSERT_TRUE (std::isfinite (channel[i])) << "sample " << i;
+
+            if (bandOnly)
+            {
+                // 3 kHz lies above the band (80..350 Hz), so it passes at unity once the filters' ringing from the
+                // loud part has died away (it starts near 3e38, so that takes a few hundred milliseconds).
+                const auto from = (size_t) kLoud + 17640;
+                EXPECT_NEAR (toDb (rms (out[0], from, out[0].size()) / rms (input[0], from, out[0].size())), 0.0f, 0.1f);
+            }
+            else if (host.processor.getLatencySamples() == 0 && juce::exactlyEqual (setting.audio + setting.note, 0.0f))
+            {
+                for (size_t i = 2000; i < out[0].size(); ++i)
+                    ASSERT_EQ (out[0][i], input[0][i] * 0.5f) << i;
+            }
+            else
+            {
+                // Nothing triggers, so the trigger modes pass the input, late by their latency, bit for bit.
+                const auto latency = (size_t) host.processor.getLatencySamples();
+
+                for (size_t i = latency; i < out[0].size(); ++i)
+                    ASSERT_EQ (out[0][i], input[0][i - latency]) << i;
+            }
         }
     }
 }
