@@ -248,6 +248,13 @@ namespace
                                                 + std::to_string (s.to));
             }
         }
+        else if (scenario == "persist-length")
+        {
+            Setup setup;
+            setup.lengthIndex = 2.0f;
+            checker.expectWithinWindow (gains, referenceGains (setup, kicksInPlace), kSettle, n, kSyncWindow,
+                                        "reopened session: the default curve over 1/2 notes");
+        }
         else if (scenario == "persist")
         {
             Setup setup;
