@@ -198,8 +198,22 @@ namespace
 
         if (scenario == "sync")
         {
-            checker.expectWithinWindow (gains, referenceGains ({}, kicksInPlace), kSettle, n, kSyncWindow,
+            const auto expected = referenceGains ({}, kicksInPlace);
+            checker.expectWithinWindow (gains, expected, kSettle, n, kSyncWindow,
                                         "SYNC: the default curve dips on every beat");
+
+            // Each dip's falling edge, where it passes half-way down to the curve's first level.
+            for (int beat = 1; beat < n / DawScene::kSamplesPerBeat; ++beat)
+            {
+                const auto searchFrom = beat * DawScene::kSamplesPerBeat - kLeadIn;
+                const auto actual = curveStart (gains, searchFrom, 0);
+                const auto alone = curveStart (expected, searchFrom, 0);
+                checker.expect (std::abs (actual - alone) <= kSyncWindow,
+                                "the dip on beat " + std::to_string (beat) + " passes half-way at beat "
+                                    + std::to_string (actual - beat * DawScene::kSamplesPerBeat) + " samples ("
+                                    + std::to_string (alone - beat * DawScene::kSamplesPerBeat)
+                                    + " in Marlune's own rendering)");
+            }
         }
         else if (scenario == "audio")
         {

@@ -42,19 +42,24 @@ local marlune = ARDOUR.LuaAPI.new_plugin (Session, id, pluginType, "")
 if marlune:isnil () then fail ("Ardour does not know the plug-in " .. id) end
 if bass:add_processor_by_index (marlune, 0, nil, true) ~= 0 then fail ("Marlune could not be added to Bass") end
 local insert = marlune:to_insert ()
-local plugin = insert:plugin (0)
 
-local params = {}
-for i = 0, plugin:parameter_count () - 1 do
-  if plugin:parameter_is_input (i) then
-    params[plugin:parameter_label (i)] = #params
-    params[#params + 1] = plugin:parameter_label (i)
-  end
+-- Every value in 0..1 of its control's range: Ardour shows VST3 parameters in 0..1, LV2 ones in their own ranges.
+local automatable = marlune:to_automatable ()
+local controls = {}
+for parameter in automatable:all_automatable_params ():iter () do
+  local control = automatable:automation_control (parameter, false)
+  controls[control:name ()] = control
 end
 for _, label in ipairs ({ "Amount", "Mode", "Length", "Lookahead" }) do
-  if not params[label] then fail ("no parameter " .. label) end
+  if not controls[label] then fail ("no parameter " .. label) end
 end
-local function set (label, value) ARDOUR.LuaAPI.set_processor_param (marlune, params[label], value) end
+local function inRange (label, normalised)
+  local range = controls[label]:desc ()
+  return range.lower + normalised * (range.upper - range.lower)
+end
+local function set (label, normalised)
+  controls[label]:set_value (inRange (label, normalised), PBD.GroupControlDisposition.NoGroup)
+end
 
 -- The sidechain: its own input on the insert, fed by a pre-fader send; the kick's fader is closed so that only
 -- the bass reaches the master bus.
@@ -105,19 +110,13 @@ set ("Mode", 0)
 expectLatency (0)
 
 -- Amount: 100 % for beats 0-2, 0 % for beats 3-5, 50 % from beat 6 on.
-local list, control, descriptor = ARDOUR.LuaAPI.plugin_automation (marlune, params["Amount"])
-if list:isnil () then fail ("no automation lane for Amount") end
-local function at (sample, amount)
-  control:add (Temporal.timepos_t (sample), descriptor.lower + amount * (descriptor.upper - descriptor.lower), false, true)
-end
+local lane = controls.Amount:alist ()
+local function at (sample, amount) lane:add (Temporal.timepos_t (sample), inRange ("Amount", amount), false, true) end
 -- Automation positions are beats, in steps of 1/1920 beat (12.5 samples): each step takes 24 samples.
 at (0, 1) at (3 * beat - 24, 1) at (3 * beat, 0) at (6 * beat - 24, 0) at (6 * beat, 0.5) at (length, 0.5)
-local amountControl = marlune:to_automatable ():automation_control (
-  Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, params["Amount"]), false)
-if amountControl:isnil () then fail ("no automation control for Amount") end
-amountControl:set_automation_state (ARDOUR.AutoState.Play)
+controls.Amount:set_automation_state (ARDOUR.AutoState.Play)
 snapshot ("automation")
-amountControl:set_automation_state (ARDOUR.AutoState.Off)
+controls.Amount:set_automation_state (ARDOUR.AutoState.Off)
 set ("Amount", 1)
 
 -- A changed setting; the edited curve joins it in the saved state (see run-ardour-test).

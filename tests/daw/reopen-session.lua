@@ -18,21 +18,20 @@ local bass = Session:route_by_name ("Bass")
 if bass:isnil () then fail ("no Bass track") end
 local marlune = bass:nth_plugin (0)
 if marlune:isnil () or marlune:display_name () ~= "Marlune" then fail ("Marlune is not on the Bass track") end
-local plugin = marlune:to_insert ():plugin (0)
 if not marlune:to_insert ():has_sidechain () then fail ("the sidechain input is gone") end
 
+-- Values in 0..1 of each control's range, as the session was built with.
 local expected = { Length = 2 / 3, Mode = 0, Amount = 1, Lookahead = 1 }
-local n = 0
-for i = 0, plugin:parameter_count () - 1 do
-  if plugin:parameter_is_input (i) then
-    local label = plugin:parameter_label (i)
-    local value = ARDOUR.LuaAPI.get_processor_param (marlune, n, true)
-    if expected[label] then
-      say ("restored " .. label .. " = " .. value)
-      if math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
-      expected[label] = nil
-    end
-    n = n + 1
+local automatable = marlune:to_automatable ()
+for parameter in automatable:all_automatable_params ():iter () do
+  local control = automatable:automation_control (parameter, false)
+  local label = control:name ()
+  if expected[label] then
+    local range = control:desc ()
+    local value = (control:get_value () - range.lower) / (range.upper - range.lower)
+    say ("restored " .. label .. " = " .. value)
+    if math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
+    expected[label] = nil
   end
 end
 if next (expected) then fail ("parameters missing after reopening: " .. next (expected)) end
