@@ -26,11 +26,15 @@ namespace
     // The host quantises the beat position at each block start to 1/1920 beat: 12.5 samples at 120 BPM, 48 kHz.
     constexpr int kSyncWindow = 13;
     constexpr float kSyncTolerance = 1.0e-4f;
-    // Ardour and the reference split the audio into different blocks; AUDIO does not depend on the split.
+    // Ardour and the reference split the audio into different blocks; AUDIO does not depend on the split, so it
+    // matches to float rounding (in practice bit for bit).
     constexpr float kAudioTolerance = 1.0e-6f;
     // AUDIO glides into each curve over 6 ms before it starts.
     constexpr int kLeadIn = 288;
+    // Without lookahead a curve starts where the detector fires, within 2 ms of the onset.
     constexpr int kNoLatencyAllowance = 96;
+    // Automation reaches the plug-in once per 1024-sample block and the amount glides to each new value: the
+    // checks leave out the block before each step and half a beat after it.
     constexpr int kAutomationBlock = 1024;
     constexpr int kAutomationSettle = 12000;
     // Ardour runs the plug-in before the export starts; the reference starts from rest and glides in.
