@@ -3,6 +3,7 @@
 //
 //   MarluneDawCheck signals <bass.wav> <kick.wav>
 //   MarluneDawCheck preset <file.vstpreset>
+//   MarluneDawCheck aligned <export.wav>
 //   MarluneDawCheck check <scenario> <export.wav> [<audio export.wav>]
 
 #include "DawScene.h"
@@ -358,6 +359,18 @@ int main (int argc, char** argv)
             return 0;
         }
 
+        // Now and then Ardour's export tool shifts a whole export by 16 samples against the timeline, which
+        // shows as silence where the bass region starts or ends: such an export is made again.
+        if (args.size() == 2 && args[0] == "aligned")
+        {
+            const auto wav = FloatWav::read (args[1]);
+            const auto& left = wav.channels.at (0);
+            const auto aligned = left.size() == (size_t) DawScene::kLength && std::abs (left.front()) > 0.0f
+                                 && std::abs (left.back()) > 0.0f;
+            std::cout << args[1] << (aligned ? " starts and ends with the bass\n" : " is off the timeline\n");
+            return aligned ? 0 : 1;
+        }
+
         if (args.size() >= 3 && args[0] == "check")
             return checkScenario (args[1], { args.begin() + 2, args.end() });
     }
@@ -367,6 +380,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | check <scenario> <export.wav>...\n";
+    std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | aligned <export.wav> | check <scenario> <export.wav>...\n";
     return 2;
 }
