@@ -3,6 +3,7 @@
 //
 //   MarluneDawCheck signals <bass.wav> <kick.wav>
 //   MarluneDawCheck preset <file.vstpreset>
+//   MarluneDawCheck lv2-state
 //   MarluneDawCheck aligned <export.wav>
 //   MarluneDawCheck check <scenario> <export.wav> [<audio export.wav>]
 
@@ -267,13 +268,6 @@ namespace
                                                 + std::to_string (s.to));
             }
         }
-        else if (scenario == "persist-length")
-        {
-            Setup setup;
-            setup.lengthIndex = 2.0f;
-            checker.expectWithinWindow (gains, referenceGains (setup, kicksInPlace), kSettle, n, kSyncWindow,
-                                        "reopened session: the default curve over 1/2 notes");
-        }
         else if (scenario == "persist")
         {
             Setup setup;
@@ -303,8 +297,8 @@ namespace
             out.put ((char) ((value >> (8 * i)) & 0xff));
     }
 
-    /** A VST3 preset, the form Ardour keeps a VST3 state in: an instance with the edited curve over 1/2 notes. */
-    void writePreset (const std::string& path)
+    /** The state of an instance with the edited curve over 1/2 notes. */
+    juce::MemoryBlock editedState()
     {
         MarluneProcessor processor;
         processor.getPresetBank().setCurve (DawScene::editedCurve(), PresetBank::kCurrentPreset);
@@ -312,6 +306,13 @@ namespace
         length->setValueNotifyingHost (length->convertTo0to1 (2.0f));
         juce::MemoryBlock state;
         processor.getStateInformation (state);
+        return state;
+    }
+
+    /** A VST3 preset, the form Ardour keeps a VST3 state in, holding editedState(). */
+    void writePreset (const std::string& path)
+    {
+        const auto state = editedState();
 
         // The class ID the framework gives the component: a fixed prefix, then the maker and plug-in codes.
         char classId[33];
@@ -359,6 +360,13 @@ int main (int argc, char** argv)
             return 0;
         }
 
+        // The string the framework's LV2 plug-ins store their state as, for editedState().
+        if (args.size() == 1 && args[0] == "lv2-state")
+        {
+            std::cout << editedState().toBase64Encoding() << "\n";
+            return 0;
+        }
+
         // Now and then Ardour's export tool shifts a whole export by 16 samples against the timeline, which
         // shows as silence where the bass region starts or ends: such an export is made again.
         if (args.size() == 2 && args[0] == "aligned")
@@ -380,6 +388,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | aligned <export.wav> | check <scenario> <export.wav>...\n";
+    std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | lv2-state | aligned <export.wav> | check <scenario> <export.wav>...\n";
     return 2;
 }

@@ -43,16 +43,21 @@ if marlune:isnil () then fail ("Ardour does not know the plug-in " .. id) end
 if bass:add_processor_by_index (marlune, 0, nil, true) ~= 0 then fail ("Marlune could not be added to Bass") end
 local insert = marlune:to_insert ()
 
--- Every value in 0..1 of its control's range: Ardour shows VST3 parameters in 0..1, LV2 ones in their own ranges.
+-- Ardour names a VST3 parameter by its name and an LV2 one by its property, "<plug-in URI>:<parameter ID>".
+local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead" }
 local automatable = marlune:to_automatable ()
 local controls = {}
 for parameter in automatable:all_automatable_params ():iter () do
   local control = automatable:automation_control (parameter, false)
-  controls[control:name ()] = control
+  for label, parameterId in pairs (ids) do
+    local name = control:name ()
+    if name == label or name:sub (-#parameterId - 1) == ":" .. parameterId then controls[label] = control end
+  end
 end
-for _, label in ipairs ({ "Amount", "Mode", "Length", "Lookahead" }) do
+for label in pairs (ids) do
   if not controls[label] then fail ("no parameter " .. label) end
 end
+-- Every value in 0..1 of its control's range: Ardour shows VST3 parameters in 0..1, LV2 ones in their own ranges.
 local function inRange (label, normalised)
   local range = controls[label]:desc ()
   return range.lower + normalised * (range.upper - range.lower)

@@ -20,18 +20,22 @@ local marlune = bass:nth_plugin (0)
 if marlune:isnil () or marlune:display_name () ~= "Marlune" then fail ("Marlune is not on the Bass track") end
 if not marlune:to_insert ():has_sidechain () then fail ("the sidechain input is gone") end
 
--- Values in 0..1 of each control's range, as the session was built with.
+-- Values in 0..1 of each control's range, as the session was built with; Ardour names a VST3 parameter by its
+-- name and an LV2 one by its property, "<plug-in URI>:<parameter ID>".
 local expected = { Length = 2 / 3, Mode = 0, Amount = 1, Lookahead = 1 }
+local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead" }
 local automatable = marlune:to_automatable ()
 for parameter in automatable:all_automatable_params ():iter () do
   local control = automatable:automation_control (parameter, false)
-  local label = control:name ()
-  if expected[label] then
-    local range = control:desc ()
-    local value = (control:get_value () - range.lower) / (range.upper - range.lower)
-    say ("restored " .. label .. " = " .. value)
-    if math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
-    expected[label] = nil
+  local name = control:name ()
+  for label, parameterId in pairs (ids) do
+    if expected[label] and (name == label or name:sub (-#parameterId - 1) == ":" .. parameterId) then
+      local range = control:desc ()
+      local value = (control:get_value () - range.lower) / (range.upper - range.lower)
+      say ("restored " .. label .. " = " .. value)
+      if math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
+      expected[label] = nil
+    end
   end
 end
 if next (expected) then fail ("parameters missing after reopening: " .. next (expected)) end
