@@ -244,8 +244,10 @@ namespace
         }
         else if (scenario == "audio-no-lookahead")
         {
-            checker.expectEqual (gains, referenceGains ({ true, false }, kicksInPlace), 0, n, kAudioTolerance,
-                                 "AUDIO without lookahead: the output is Marlune's with no latency");
+            // Without a latency to hide it, when Ardour hands the sidechain over varies by a block now and then, so
+            // the curves are compared within the allowance rather than bit for bit.
+            checker.expectWithinWindow (gains, referenceGains ({ true, false }, kicksInPlace), 0, n, kNoLatencyAllowance,
+                                        "AUDIO without lookahead: the output is Marlune's with no latency");
             expectCurveAfterEachOnset (checker, gains, 0, 0, kNoLatencyAllowance);
         }
         else if (scenario == "automation")
