@@ -3,7 +3,10 @@
 #   - the maintainer's homepage and mailbox are empty IRIs, which resolve to dsp.ttl itself;
 #   - the plug-in has no class beyond lv2:Plugin (hosts file it under "Plugin"), and it uses the DOAP project
 #     properties without being a doap:Project;
-#   - the sidechain's ports are named like the main input's;
+#   - the sidechain's ports are named like the main input's, and marked as optional connections although the
+#     framework's LV2 client reads every input port it declares (a host leaving them unconnected, as the
+#     framework's own LV2 hosting does, crashes the plug-in): they are marked as a sidechain instead, which hosts
+#     connect and route as one;
 #   - parameters with a unit do not say so;
 #   - the one "program" preset restores nothing (the plug-in has no programs);
 #   - the UI lists a feature as extension data and extension data as an optional feature.
@@ -30,6 +33,14 @@ marlune_replace(dsp "\t\tfoaf:mbox <> ;\n" "")
 marlune_replace(dsp "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , lv2:DynamicsPlugin , doap:Project ;\n")
 marlune_replace(dsp "lv2:name \"Audio In 3\"" "lv2:name \"Sidechain In 1\"")
 marlune_replace(dsp "lv2:name \"Audio In 4\"" "lv2:name \"Sidechain In 2\"")
+marlune_replace(dsp "\t\tpg:group plug:input_group_2 ;\n\t\tlv2:portProperty lv2:connectionOptional ;\n"
+                    "\t\tpg:group plug:input_group_2 ;\n\t\tlv2:portProperty lv2:isSideChain ;\n")
+marlune_replace(dsp "\ta pg:InputGroup ;\n\tlv2:name \"Sidechain\" ;\n"
+                    "\ta pg:InputGroup ;\n\tpg:sideChainOf plug:input_group_1 ;\n\tlv2:name \"Sidechain\" ;\n")
+string(FIND "${dsp}" "connectionOptional ;\n\t\tlv2:designation <http://lv2plug.in/ns/ext/port-groups" optionalAudio)
+if(NOT optionalAudio EQUAL -1)
+    message(FATAL_ERROR "LV2 Turtle: an audio port is still an optional connection")
+endif()
 marlune_add_unit(dsp amount pc)
 marlune_add_unit(dsp low hz)
 marlune_add_unit(dsp high hz)
