@@ -10,22 +10,8 @@
 
 namespace
 {
-    // Tests of what only one format has. VST3 only: the component's class ID and its own state interface; mono
-    // layouts and a sidechain the host switches off, which Marlune.vst3 negotiates while Marlune.lv2 declares
-    // stereo ports that a host always connects; processing before the host prepared the plug-in, which an LV2
-    // host cannot do (it must activate the plug-in first); non-finite input, on which the framework's LV2 client
-    // asserts in Debug builds; and resizing the window from the host's side, which the framework's LV2 hosting
-    // does not pass on to the plug-in's UI (the UI stays at its size). LV2 only: the bundle's Turtle files and the
-    // two formats side by side.
-    constexpr const char* kVst3Only = "PluginIdentity.ComponentClassId*:ConformanceStateThreads.*"
-                                      ":Modes/HostTriggers.*mono*:AudioModeThreshold.*:AudioModeWithoutSidechain.*"
-                                      ":HostTriggerFeedback.AudioModeWithTheSidechainDisabled*"
-                                      ":ConformanceMisbehaviour.ProcessingBeforePreparation*"
-                                      ":Modes/ConformanceHostileInput.NonFiniteInput*:Requests/EditorResizing.*";
-    constexpr const char* kLv2Only = "Lv2*";
-
-    /** `--format=lv2` runs the suite against Marlune.lv2; the default is Marlune.vst3. The other format's own
-        tests are left out, of the listing too, so that CTest registers only what applies. */
+    /** `--format=lv2` runs the suite against Marlune.lv2; the default is Marlune.vst3. A run leaves out the other
+        format's own tests (see tests/host/CMakeLists.txt). */
     HostedMarlune::Format takeFormatOption (int argc, char** argv)
     {
         auto format = HostedMarlune::Format::vst3;
@@ -34,9 +20,14 @@ namespace
             if (std::strcmp (argv[i], "--format=lv2") == 0)
                 format = HostedMarlune::Format::lv2;
 
+        // Listing leaves the filter to the caller: CTest's discovery lists without the run's arguments and filters
+        // each format's listing itself.
+        if (GTEST_FLAG_GET (list_tests))
+            return format;
+
         std::string filter = GTEST_FLAG_GET (filter);
         filter += filter.find ('-') == std::string::npos ? "-" : ":";
-        filter += format == HostedMarlune::Format::lv2 ? kVst3Only : kLv2Only;
+        filter += format == HostedMarlune::Format::lv2 ? MARLUNE_VST3_ONLY_TESTS : MARLUNE_LV2_ONLY_TESTS;
         GTEST_FLAG_SET (filter, filter);
         return format;
     }
