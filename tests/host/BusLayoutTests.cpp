@@ -52,12 +52,39 @@ namespace
         return layout;
     }
 
+    bool testingLv2()
+    {
+        return HostedMarlune::getFormat() == HostedMarlune::Format::lv2;
+    }
+
+    /** Marlune.vst3 negotiates its layouts; Marlune.lv2 declares its ports once, stereo in and out and a stereo
+        sidechain that an LV2 host always connects (silent while nothing is routed to it), and no other layout. */
+    bool acceptedInTheFormatTested (const LayoutCase& c)
+    {
+        if (! testingLv2())
+            return c.accepted;
+
+        return c.input == Bus::stereo && c.output == Bus::stereo
+               && (c.sidechain == Bus::stereo || c.sidechain == Bus::disabled);
+    }
+
+    /** The layout an accepted request leaves the instance running. */
+    juce::AudioProcessor::BusesLayout runningLayout (const LayoutCase& c)
+    {
+        auto layout = makeLayout (c);
+
+        if (testingLv2() && c.sidechain == Bus::disabled)
+            layout.inputBuses.set (1, Set::stereo());
+
+        return layout;
+    }
+
     class BusLayouts : public testing::TestWithParam<LayoutCase>
     {
     };
 }
 
-TEST (Buses, HostSeesMainInputAndOutputAndAnInactiveSidechain)
+TEST (Buses, HostSeesMainInputAndOutputAndASidechainInactiveUntilRouted)
 {
     HostedMarlune hosted (44100.0, 512);
     auto& instance = hosted.getInstance();
@@ -71,22 +98,24 @@ TEST (Buses, HostSeesMainInputAndOutputAndAnInactiveSidechain)
 
     EXPECT_EQ (instance.getChannelLayoutOfBus (true, 0), Set::stereo());
     EXPECT_EQ (instance.getChannelLayoutOfBus (false, 0), Set::stereo());
-    EXPECT_FALSE (instance.getBus (true, 1)->isEnabled());
+    // VST3 hosts switch the sidechain on when the user routes to it; LV2 hosts feed it silence until then.
+    EXPECT_EQ (instance.getBus (true, 1)->isEnabled(), testingLv2());
     EXPECT_EQ (instance.getBus (true, 1)->getLastEnabledLayout(), Set::stereo());
 }
 
-TEST_P (BusLayouts, AreAcceptedOrRefusedThroughTheVst3Interface)
+TEST_P (BusLayouts, AreAcceptedOrRefusedThroughTheFormatsInterface)
 {
     HostedMarlune hosted (44100.0, 512);
     auto& instance = hosted.getInstance();
     const auto before = instance.getBusesLayout();
     const auto requested = makeLayout (GetParam());
+    const auto accepted = acceptedInTheFormatTested (GetParam());
 
-    EXPECT_EQ (instance.checkBusesLayoutSupported (requested), GetParam().accepted);
-    EXPECT_EQ (hosted.setLayout (requested), GetParam().accepted);
+    EXPECT_EQ (instance.checkBusesLayoutSupported (runningLayout (GetParam())), accepted);
+    EXPECT_EQ (hosted.setLayout (requested), accepted);
 
     // A refused layout leaves the previous one in place; an accepted one is what the instance now runs.
-    EXPECT_TRUE (instance.getBusesLayout() == (GetParam().accepted ? requested : before));
+    EXPECT_TRUE (instance.getBusesLayout() == (accepted ? runningLayout (GetParam()) : before));
 }
 
 INSTANTIATE_TEST_SUITE_P (

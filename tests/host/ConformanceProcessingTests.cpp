@@ -68,7 +68,9 @@ TEST_P (ConformanceProcessingGrid, EveryBlockSizeModeAndBandSettingGivesUsableOu
     for (const auto blockSize : blockSizes)
     {
         instance.prepareToPlay (c.sampleRate, blockSize);
-        ASSERT_EQ (instance.getTotalNumInputChannels(), c.sidechain ? 4 : 2);
+        // An LV2 host connects the sidechain whether or not anything is routed to it.
+        const auto lv2 = HostedMarlune::getFormat() == HostedMarlune::Format::lv2;
+        ASSERT_EQ (instance.getTotalNumInputChannels(), c.sidechain || lv2 ? 4 : 2);
 
         const auto numSamples = juce::jmax (3 * blockSize, juce::roundToInt (kRunSeconds * c.sampleRate));
         const auto drive = Conformance::makeDrive (instance, numSamples, c.sampleRate);

@@ -2,6 +2,8 @@
 
 #include "XErrorGuard.h"
 
+#include <functional>
+
 namespace
 {
     constexpr int kSettleRounds = 50;
@@ -18,7 +20,8 @@ namespace
 }
 
 HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
-    : editor (instance.createEditorIfNeeded())
+    : lv2 (instance.getPluginDescription().pluginFormatName == "LV2"),
+      editor (instance.createEditorIfNeeded())
 {
     if (editor == nullptr)
         return;
@@ -113,26 +116,58 @@ juce::XEmbedComponent* HostEditorWindow::getEmbedding() const
     if (editor == nullptr)
         return nullptr;
 
-    // The host embeds the plug-in's view through an XEmbed component that fills its editor.
-    for (auto* child : editor->getChildren())
-        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-            return embedding;
+    // The host embeds the plug-in's view through an XEmbed component that fills its editor (for LV2 inside a
+    // component of its own).
+    std::function<juce::XEmbedComponent* (juce::Component&)> find = [&find] (juce::Component& parent) -> juce::XEmbedComponent*
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                return embedding;
 
-    return nullptr;
+            if (auto* inside = find (*child))
+                return inside;
+        }
+
+        return nullptr;
+    };
+
+    return find (*editor);
+}
+
+unsigned long HostEditorWindow::pluginWindowParent() const
+{
+    auto* embedding = getEmbedding();
+
+    if (embedding == nullptr)
+        return 0;
+
+    if (! lv2)
+        return embedding->getHostWindowID();
+
+    // The framework's LV2 hosting embeds a desktop window of its own, whose embedding is the parent it gives the
+    // plug-in's UI.
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* uiParent = dynamic_cast<juce::XEmbedComponent*> (desktop.getComponent (i)))
+            return uiParent->getHostWindowID();
+
+    return 0;
 }
 
 std::optional<PluginWindowProbe::Size> HostEditorWindow::pluginWindowSize() const
 {
-    if (auto* embedding = getEmbedding())
-        return PluginWindowProbe::childWindowSize (embedding->getHostWindowID());
+    if (const auto parent = pluginWindowParent(); parent != 0)
+        return PluginWindowProbe::childWindowSize (parent);
 
     return std::nullopt;
 }
 
 std::optional<PluginWindowProbe::Pixels> HostEditorWindow::capturePluginWindow() const
 {
-    if (auto* embedding = getEmbedding())
-        return PluginWindowProbe::childWindowPixels (embedding->getHostWindowID());
+    if (const auto parent = pluginWindowParent(); parent != 0)
+        return PluginWindowProbe::childWindowPixels (parent);
 
     return std::nullopt;
 }

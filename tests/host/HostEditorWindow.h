@@ -5,8 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-/** The plug-in's editor as a host shows it: the VST3 view created through the framework's hosting, embedded in
-    a real window on the desktop. Closing is destroying. */
+/** The plug-in's editor as a host shows it: the VST3 view or the LV2 X11 UI created through the framework's
+    hosting, embedded in a real window on the desktop. Closing is destroying. */
 class HostEditorWindow
 {
 public:
@@ -37,10 +37,12 @@ public:
 
 private:
     juce::XEmbedComponent* getEmbedding() const;
+    unsigned long pluginWindowParent() const;
     std::optional<PluginWindowProbe::Size> pluginWindowSize() const;
 
     static void runQueuedCallbacks();
 
+    const bool lv2;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
 };

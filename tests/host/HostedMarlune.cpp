@@ -4,20 +4,50 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
     constexpr juce::uint32 kChunkMagic = 0x21324356;
     constexpr int kMaxLatencyRounds = 200;
     constexpr int kMessageLoopRoundMs = 10;
 
-    juce::PluginDescription scanBundle()
+    // The plug-in keeps its chunk in one LV2 state property, as base64 text.
+    const char* const kLv2StateProperty = MARLUNE_LV2_URI ":StateString";
+
+    auto currentFormat = HostedMarlune::Format::vst3;
+    std::array<std::unique_ptr<juce::AudioPluginFormat>, 2> hostings;
+
+    juce::AudioPluginFormat& hostingOf (HostedMarlune::Format format)
     {
-        juce::VST3PluginFormat format;
+        auto& hosting = hostings[(size_t) format];
+
+        if (hosting == nullptr)
+        {
+            if (format == HostedMarlune::Format::lv2)
+                hosting = std::make_unique<juce::LV2PluginFormat>();
+            else
+                hosting = std::make_unique<juce::VST3PluginFormat>();
+        }
+
+        return *hosting;
+    }
+
+    const char* bundleOf (HostedMarlune::Format format)
+    {
+        return format == HostedMarlune::Format::lv2 ? MARLUNE_LV2_PATH : MARLUNE_VST3_PATH;
+    }
+
+    juce::PluginDescription scanBundle (HostedMarlune::Format format)
+    {
+        // Given a bundle's folder, the framework's LV2 hosting loads the bundle and also tries the path as a plug-in
+        // URI first, which lilv reports on stderr as "attempt to map invalid URI". Given the URI instead, the
+        // framework's Debug build asserts on taking it as a file name, so the folder it is.
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, MARLUNE_VST3_PATH);
+        hostingOf (format).findAllTypesForFile (types, bundleOf (format));
 
         if (types.size() != 1)
-            ADD_FAILURE() << "Expected one plug-in class in " << MARLUNE_VST3_PATH << ", found " << types.size();
+            ADD_FAILURE() << "Expected one plug-in in " << bundleOf (format) << ", found " << types.size();
 
         return types.isEmpty() ? juce::PluginDescription() : *types.getFirst();
     }
@@ -38,17 +68,50 @@ namespace
         const auto chunkSize = juce::jmin (componentState.getSize(), 8 + textLength + 1);
         return { componentState.getData(), chunkSize };
     }
+
+    /** Where the plug-in's state property's text sits in the Turtle a host saves for an LV2 instance. */
+    juce::Range<int> lv2ChunkTextIn (const juce::String& turtle)
+    {
+        const auto property = turtle.indexOf (juce::String ("<") + kLv2StateProperty + ">");
+
+        if (property < 0)
+            return {};
+
+        const auto open = turtle.indexOfChar (property, '"');
+        const auto close = open < 0 ? -1 : turtle.indexOfChar (open + 1, '"');
+        return close < 0 ? juce::Range<int>() : juce::Range<int> (open + 1, close);
+    }
 }
 
 HostedMarlune::HostedMarlune (double rate, int size)
-    : sampleRate (rate), blockSize (size)
+    : HostedMarlune (currentFormat, rate, size)
 {
-    juce::VST3PluginFormat format;
+}
+
+HostedMarlune::HostedMarlune (Format formatToLoad, double rate, int size)
+    : format (formatToLoad), sampleRate (rate), blockSize (size)
+{
     juce::String error;
-    instance = format.createInstanceFromDescription (getDescription(), sampleRate, blockSize, error);
+    instance = hostingOf (format).createInstanceFromDescription (getDescription (format), sampleRate, blockSize, error);
 
     if (instance == nullptr)
-        throw std::runtime_error (("Marlune.vst3 did not load: " + error).toStdString());
+        throw std::runtime_error ((juce::String (bundleOf (format)) + " did not load: " + error).toStdString());
+}
+
+void HostedMarlune::setFormat (Format formatToTest)
+{
+    currentFormat = formatToTest;
+}
+
+HostedMarlune::Format HostedMarlune::getFormat()
+{
+    return currentFormat;
+}
+
+void HostedMarlune::releaseFormats()
+{
+    for (auto& hosting : hostings)
+        hosting.reset();
 }
 
 HostedMarlune::~HostedMarlune()
@@ -65,8 +128,19 @@ HostedMarlune::~HostedMarlune()
 
 const juce::PluginDescription& HostedMarlune::getDescription()
 {
-    static const auto description = scanBundle();
-    return description;
+    return getDescription (currentFormat);
+}
+
+const juce::PluginDescription& HostedMarlune::getDescription (Format formatToScan)
+{
+    if (formatToScan == Format::lv2)
+    {
+        static const auto lv2 = scanBundle (Format::lv2);
+        return lv2;
+    }
+
+    static const auto vst3 = scanBundle (Format::vst3);
+    return vst3;
 }
 
 juce::AudioProcessorParameter* HostedMarlune::findParameter (const juce::String& name) const
@@ -89,10 +163,7 @@ void HostedMarlune::setParameter (const juce::String& name, float normalisedValu
     }
 
     parameter->setValue (normalisedValue);
-
-    juce::AudioBuffer<float> silence (instance->getTotalNumInputChannels(), blockSize);
-    silence.clear();
-    process (silence);
+    runSilentBlock();
 }
 
 void HostedMarlune::setBypassed (bool shouldBypass)
@@ -110,18 +181,37 @@ void HostedMarlune::setBypassed (bool shouldBypass)
 
 bool HostedMarlune::setLayout (const juce::AudioProcessor::BusesLayout& layout)
 {
-    return instance->setBusesLayout (layout);
+    auto connected = layout;
+
+    if (format == Format::lv2 && connected.inputBuses.size() == 2 && connected.inputBuses[1].isDisabled())
+        connected.inputBuses.set (1, juce::AudioChannelSet::stereo());
+
+    return instance->setBusesLayout (connected);
 }
 
 void HostedMarlune::prepare()
 {
     instance->prepareToPlay (sampleRate, blockSize);
+    prepared = true;
+}
+
+void HostedMarlune::runSilentBlock()
+{
+    juce::AudioBuffer<float> silence (instance->getTotalNumInputChannels(), blockSize);
+    silence.clear();
+    process (silence);
 }
 
 int HostedMarlune::waitForLatency (int expected)
 {
     for (int round = 0; round < kMaxLatencyRounds && instance->getLatencySamples() != expected; ++round)
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (kMessageLoopRoundMs);
+
+        // An LV2 plug-in reports its latency on an output port, which a host reads after running it.
+        if (format == Format::lv2 && instance->getLatencySamples() != expected)
+            runSilentBlock();
+    }
 
     return instance->getLatencySamples();
 }
@@ -175,6 +265,22 @@ juce::MemoryBlock HostedMarlune::savePluginChunk()
     juce::MemoryBlock hostState;
     instance->getStateInformation (hostState);
 
+    if (format == Format::lv2)
+    {
+        const auto turtle = hostState.toString();
+        const auto text = lv2ChunkTextIn (turtle);
+
+        if (text.isEmpty())
+        {
+            ADD_FAILURE() << "The host saved no " << kLv2StateProperty << " property:\n" << turtle;
+            return {};
+        }
+
+        juce::MemoryBlock chunk;
+        chunk.fromBase64Encoding (turtle.substring (text.getStart(), text.getEnd()));
+        return chunk;
+    }
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
 
     if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
@@ -190,6 +296,30 @@ juce::MemoryBlock HostedMarlune::savePluginChunk()
 
 void HostedMarlune::restorePluginChunk (const juce::MemoryBlock& chunk)
 {
+    if (format == Format::lv2)
+    {
+        // A host restores the Turtle it saved: the instance's current state with this chunk in its property.
+        juce::MemoryBlock hostState;
+        instance->getStateInformation (hostState);
+        const auto turtle = hostState.toString();
+        const auto text = lv2ChunkTextIn (turtle);
+
+        if (text.isEmpty())
+        {
+            ADD_FAILURE() << "The host saved no " << kLv2StateProperty << " property:\n" << turtle;
+            return;
+        }
+
+        const auto restored = turtle.replaceSection (text.getStart(), text.getLength(), chunk.toBase64Encoding());
+        instance->setStateInformation (restored.toRawUTF8(), (int) restored.getNumBytesAsUTF8());
+
+        // The plug-in tells the host its restored parameter values on its output port, the next time it runs.
+        if (prepared)
+            runSilentBlock();
+
+        return;
+    }
+
     juce::XmlElement hostState ("VST3PluginState");
     hostState.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
 

@@ -89,7 +89,12 @@ TEST_P (LatencyAndTail, FollowTheEffectiveModeAfterEachHostChange)
 
         hosted.setParameter (step.parameter, step.value);
         EXPECT_EQ (hosted.waitForLatency (expectedLatency (step)), expectedLatency (step));
-        EXPECT_NEAR (instance.getTailLengthSeconds(), expectedTail (step), tailTolerance);
+
+        // LV2 has no way for a plug-in to report a tail.
+        if (HostedMarlune::getFormat() == HostedMarlune::Format::vst3)
+        {
+            EXPECT_NEAR (instance.getTailLengthSeconds(), expectedTail (step), tailTolerance);
+        }
     }
 }
 

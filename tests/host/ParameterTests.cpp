@@ -69,9 +69,8 @@ namespace
         void SetUp() override
         {
             hosted = std::make_unique<HostedMarlune> (44100.0, 512);
-            const auto& all = hosted->getInstance().getParameters();
-            ASSERT_LT (GetParam(), (size_t) all.size());
-            parameter = all[(int) GetParam()];
+            parameter = hosted->findParameter (expected().name);
+            ASSERT_NE (parameter, nullptr) << "the host sees no parameter named " << expected().name;
         }
 
         const ParameterCase& expected() const { return expectedParameters[GetParam()]; }
@@ -81,32 +80,58 @@ namespace
     };
 }
 
-TEST (HostParameterList, HoldsTheTwelveParametersThenTheBypassAndNoMidiControllers)
+TEST (HostParameterList, HoldsTheTwelveParametersAndTheBypassAndNoMidiControllers)
 {
     HostedMarlune hosted (44100.0, 512);
     const auto& parameters = hosted.getInstance().getParameters();
 
     ASSERT_EQ (parameters.size(), (int) expectedParameters.size() + 1);
 
-    for (size_t i = 0; i < expectedParameters.size(); ++i)
-        EXPECT_EQ (parameters[(int) i]->getName (1024), expectedParameters[i].name) << "at index " << i;
-
     auto* bypass = hosted.getInstance().getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters.getLast());
     EXPECT_EQ (bypass->getNumSteps(), 2);
     EXPECT_FLOAT_EQ (bypass->getValue(), 0.0f);
+
+    if (HostedMarlune::getFormat() == HostedMarlune::Format::vst3)
+    {
+        // VST3 lists the parameters in the plug-in's order, then the framework's bypass.
+        for (size_t i = 0; i < expectedParameters.size(); ++i)
+            EXPECT_EQ (parameters[(int) i]->getName (1024), expectedParameters[i].name) << "at index " << i;
+
+        EXPECT_EQ (bypass, parameters.getLast());
+        return;
+    }
+
+    // LV2 parameters are a set with no order; the host's bypass is the plug-in's "enabled" port, inverted.
+    juce::StringArray names;
+
+    for (auto* parameter : parameters)
+        if (parameter != bypass)
+            names.add (parameter->getName (1024));
+
+    names.sort (false);
+    juce::StringArray expectedNames;
+
+    for (const auto& c : expectedParameters)
+        expectedNames.add (c.name);
+
+    expectedNames.sort (false);
+    EXPECT_EQ (names, expectedNames);
 }
 
 TEST_P (HostParameters, HaveTheirIdNameRangeAndDefault)
 {
     const auto& c = expected();
+    const auto lv2 = HostedMarlune::getFormat() == HostedMarlune::Format::lv2;
 
     EXPECT_EQ (parameter->getName (1024), c.name);
-    // Automation is stored by the VST3 parameter ID, which the framework derives from the parameter's ID.
+    // Automation is stored by the VST3 parameter ID, which the framework derives from the parameter's ID, or by
+    // the LV2 parameter's URI, which ends in the parameter's ID.
     auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
     ASSERT_NE (withId, nullptr);
-    EXPECT_EQ (withId->getParameterID(), juce::String (juce::VST3ClientExtensions::convertJuceParameterId (c.id)));
+    EXPECT_EQ (withId->getParameterID(),
+               lv2 ? juce::String ("des:" MARLUNE_LV2_URI ":") + c.id
+                   : juce::String (juce::VST3ClientExtensions::convertJuceParameterId (c.id)));
     EXPECT_TRUE (parameter->isAutomatable());
     EXPECT_TRUE (parameter->getLabel().isEmpty());
 
@@ -116,13 +141,15 @@ TEST_P (HostParameters, HaveTheirIdNameRangeAndDefault)
         {
             const auto range = c.end - c.start;
             const auto tolerance = c.interval;
+            // LV2 parameters have a range but no skew: an LV2 host's normalised value is linear in the real one.
+            const auto skew = lv2 ? 1.0f : c.skew;
 
             EXPECT_FALSE (parameter->isDiscrete());
             EXPECT_NEAR (shownValue (*parameter, 0.0f), c.start, tolerance);
             EXPECT_NEAR (shownValue (*parameter, 1.0f), c.end, tolerance);
             // The middle of the host's range shows where the skew puts it.
-            EXPECT_NEAR (shownValue (*parameter, 0.5f), c.start + range * std::pow (0.5f, 1.0f / c.skew), tolerance);
-            EXPECT_NEAR (parameter->getDefaultValue(), std::pow ((c.defaultValue - c.start) / range, c.skew), 1.0e-4f);
+            EXPECT_NEAR (shownValue (*parameter, 0.5f), c.start + range * std::pow (0.5f, 1.0f / skew), tolerance);
+            EXPECT_NEAR (parameter->getDefaultValue(), std::pow ((c.defaultValue - c.start) / range, skew), 1.0e-4f);
             EXPECT_NEAR (shownValue (*parameter, parameter->getDefaultValue()), c.defaultValue, tolerance);
             break;
         }

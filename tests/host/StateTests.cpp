@@ -108,6 +108,7 @@ TEST (HostState, FreshInstanceSavesTheFactoryBankAndRestoresIntoAnotherUnchanged
 TEST (HostState, RestoredEditedShapeSurvivesAndSavesIdenticallyTwice)
 {
     HostedMarlune hosted (44100.0, 512);
+    hosted.prepare();
     const auto settings = editedSettings();
     hosted.restorePluginChunk (StateText::toChunk (StateText::makeXml (settings)));
 

@@ -100,15 +100,15 @@ TEST (SyncUnity, StoppedTransportAndZeroAmountPassTheInputUnchanged)
     {
         SCOPED_TRACE (c.description);
 
+        // The host's transport is there from the start: an LV2 plug-in learns it only from the blocks it runs.
         HostedMarlune hosted (44100.0, 512);
+        ScriptedPlayHead playHead (44100.0, kBpm, c.playing);
+        hosted.setPlayHead (playHead);
         hosted.prepare();
         hosted.setParameter ("Amount", c.amount);
 
         // Long enough for the 15 ms amount smoother to reach its new value.
         hosted.process (TestSignals::constant (2, 2048, 0.0f));
-
-        ScriptedPlayHead playHead (44100.0, kBpm, c.playing);
-        hosted.setPlayHead (playHead);
 
         const auto input = TestSignals::noise (2, 44100, 0.5f);
         EXPECT_LT (TestSignals::maxDifferenceFromDelayed (hosted.process (input), input, 0), 1.0e-6f);

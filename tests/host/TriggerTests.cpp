@@ -156,7 +156,14 @@ INSTANTIATE_TEST_SUITE_P (
                      TriggerCase { "AUDIO, mono sidechain, 48 kHz", 48000.0, false, true, false, 768, 288 },
                      TriggerCase { "AUDIO, mono main, stereo sidechain, 48 kHz", 48000.0, true, false, false, 768, 288 },
                      TriggerCase { "NOTE, 44.1 kHz", 44100.0, false, false, true, 265, 265 },
-                     TriggerCase { "NOTE, mono main, 48 kHz", 48000.0, true, true, true, 288, 288 }));
+                     TriggerCase { "NOTE, mono main, 48 kHz", 48000.0, true, true, true, 288, 288 }),
+    [] (const testing::TestParamInfo<TriggerCase>& caseInfo)
+    {
+        // Named after the case: the LV2 run leaves out the mono ones by name (its bundle is stereo only).
+        auto name = juce::String (caseInfo.param.description).replace (".", "_").retainCharacters (
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 _");
+        return name.replaceCharacter (' ', '_').toStdString();
+    });
 
 namespace
 {
