@@ -42,7 +42,7 @@ namespace
         return paths;
     }
 
-    /** The schemas of the LV2 specification as Debian's lv2-dev installs them. */
+    /** The LV2 schemas as Debian's lv2-dev installs them. */
     juce::StringArray lv2Schemas()
     {
         juce::StringArray paths;
@@ -93,23 +93,23 @@ namespace
         return ports;
     }
 
-    /** lv2info's entry for the plug-in, with the built bundle and the LV2 specification (for the class names) as
+    /** lv2info's entry for the plug-in, with the built bundle and the LV2 schema bundles (for the class names) as
         the only bundles it knows: a Marlune installed on the machine stays out of it. */
     juce::String lv2info()
     {
         const juce::TemporaryFile folder;
-        const auto specifications = folder.getFile();
-        specifications.createDirectory();
+        const auto schemaBundles = folder.getFile();
+        schemaBundles.createDirectory();
 
         for (const auto& schema : lv2Schemas())
         {
-            const auto specification = juce::File (schema).getParentDirectory();
-            specification.createSymbolicLink (specifications.getChildFile (specification.getFileName()), true);
+            const auto schemaBundle = juce::File (schema).getParentDirectory();
+            schemaBundle.createSymbolicLink (schemaBundles.getChildFile (schemaBundle.getFileName()), true);
         }
 
-        const auto path = bundle().getParentDirectory().getFullPathName() + ":" + specifications.getFullPathName();
+        const auto path = bundle().getParentDirectory().getFullPathName() + ":" + schemaBundles.getFullPathName();
         const auto info = run ({ "env", "LV2_PATH=" + path, "lv2info", kUri });
-        specifications.deleteRecursively();
+        schemaBundles.deleteRecursively();
         return info;
     }
 }
