@@ -86,21 +86,21 @@ private:
     }
 
     /** The filter's low-pass output, and its high-pass output formed as all-pass minus low-pass. */
-    static FilterLanes lowAndHigh (FilterLanes x, const Coefficients& k, FilterLanes r2, FilterLanes* s,
+    static FilterLanes lowAndHigh (FilterLanes x, const Coefficients& k, FilterLanes r2Lanes, FilterLanes* s,
                                    FilterLanes& high) noexcept
     {
         FilterLanes yB, yL, yB2, yL2;
         const auto yH = stage (x, k, s[0], s[1], yB, yL);
         stage (yL, k, s[2], s[3], yB2, yL2);
-        high = yL - r2 * yB + yH - yL2;
+        high = yL - r2Lanes * yB + yH - yL2;
         return yL2;
     }
 
-    static FilterLanes allPass (FilterLanes x, const Coefficients& k, FilterLanes r2, FilterLanes* s) noexcept
+    static FilterLanes allPass (FilterLanes x, const Coefficients& k, FilterLanes r2Lanes, FilterLanes* s) noexcept
     {
         FilterLanes yB, yL;
         const auto yH = stage (x, k, s[0], s[1], yB, yL);
-        return yL - r2 * yB + yH;
+        return yL - r2Lanes * yB + yH;
     }
 
     static Coefficients load (const Tuning& t) noexcept
