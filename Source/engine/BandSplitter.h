@@ -26,19 +26,21 @@ public:
     /** Every 32nd sample: moves the edges one glide step and retunes the filters of the given channels. */
     void updateEdges (int numChannels) noexcept;
 
-    /** Splits the next samples of up to two channels, at most kEdgeUpdateInterval of them (one tuning). */
-    void split (const float* const* input, float* const* band, float* const* rest, int numChannels,
-                int numSamples) noexcept
+    /** Splits the next samples of up to two channels, at most kEdgeUpdateInterval of them (one tuning). Returns a
+        bit per channel (1 << channel) whose parts were not all finite: input near the float limit can overflow the
+        filters' state. */
+    int split (const float* const* input, float* const* band, float* const* rest, int numChannels,
+               int numSamples) noexcept
     {
-        split (input, band, rest, numChannels, numSamples, [] (int) {});
+        return split (input, band, rest, numChannels, numSamples, [] (int) {});
     }
 
     /** The same, calling perSample (i) after sample i is split. The filters' recursions leave the processor idle
         most of the time while they wait for their own results; work that does not depend on them, done in the
         same loop, runs in those gaps. */
     template <typename PerSample>
-    void split (const float* const* input, float* const* band, float* const* rest, int numChannels, int numSamples,
-                PerSample&& perSample) noexcept;
+    int split (const float* const* input, float* const* band, float* const* rest, int numChannels, int numSamples,
+               PerSample&& perSample) noexcept;
 
     /** Clears one channel's filter state, keeping its tuning: the way out after its state overflowed. */
     void resetChannel (int channel) noexcept;
@@ -132,21 +134,24 @@ private:
 };
 
 template <typename PerSample>
-void BandSplitter::split (const float* const* input, float* const* band, float* const* rest, int numChannels,
-                          int numSamples, PerSample&& perSample) noexcept
+int BandSplitter::split (const float* const* input, float* const* band, float* const* rest, int numChannels,
+                         int numSamples, PerSample&& perSample) noexcept
 {
     if (numChannels <= 0)
     {
         for (int i = 0; i < numSamples; ++i)
             perSample (i);
 
-        return;
+        return 0;
     }
 
     const auto low = load (lowSplit);
     const auto high = load (highSplit);
     const auto align = load (phaseAlign);
     const auto r2Lanes = FilterLanes::fill (r2);
+    // A finite part times zero is zero, anything else gives NaN, which then stays in the sum.
+    const auto zero = FilterLanes::fill (0.0f);
+    auto probe = zero;
 
     std::array<FilterLanes, 10> s;
     for (size_t k = 0; k < s.size(); ++k)
@@ -175,6 +180,7 @@ void BandSplitter::split (const float* const* input, float* const* band, float* 
 
         band[0][i] = mid.first();
         rest[0][i] = restPart.first();
+        probe = probe + (mid * zero + restPart * zero);
         perSample (i);
     }
 
@@ -191,4 +197,8 @@ void BandSplitter::split (const float* const* input, float* const* band, float* 
             state.s[k][0] = lanes[0];
         }
     }
+
+    const auto firstOverflowed = ! juce::exactlyEqual (probe.first(), 0.0f);
+    const auto secondOverflowed = numChannels > 1 && ! juce::exactlyEqual (probe.second(), 0.0f);
+    return (firstOverflowed ? 1 : 0) | (secondOverflowed ? 2 : 0);
 }

@@ -4,6 +4,8 @@
 
 void DisplayCapture::startDisplayCycle (double periodMs) noexcept
 {
+    // What the ending cycle gathered last belongs to it.
+    flushDisplay();
     lastBin = -1;
     binMaxInput = binMaxOutput = binMaxSidechain = cycleMaxSidechain = 0.0f;
 
@@ -20,6 +22,7 @@ void DisplayCapture::startDisplayCycle (double periodMs) noexcept
 
 void DisplayCapture::resetDisplayCapture() noexcept
 {
+    flushDisplay();
     cycleCounter = 0;
     lastBin = -1;
     triggerDisplayPhase = 1.0;
@@ -44,6 +47,7 @@ void DisplayCapture::resetDisplayCapture() noexcept
 
 void DisplayCapture::resetForModeChange() noexcept
 {
+    flushDisplay();
     publishedCycle.store (0, std::memory_order_seq_cst);
     triggerDisplayPhase = 1.0;
     pendingCount = 0;

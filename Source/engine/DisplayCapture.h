@@ -51,6 +51,15 @@ public:
     void startDisplayCycle (double periodMs) noexcept;
     void writeDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept;
     void pushInputHistory (float sample) noexcept;
+
+    /** The engine's per-sample writers: they do what writeDisplayBin(), writeTriggerBin() and pushInputHistory() do,
+        but a bin's peaks and the history's write position are published once per run of samples, by the next
+        flushDisplay() or when the bin or the cycle changes. Publishing every sample cost more than the rest of the
+        capture. */
+    void gatherDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept;
+    void gatherTriggerBin (float inputPeak, float outputPeak, float sidechainLevel, std::int64_t frameSample) noexcept;
+    void gatherInputHistory (float sample) noexcept;
+    void flushDisplay() noexcept;
     void resetDisplayCapture() noexcept;
 
     /** On a change of trigger mode: nothing is drawn until the next cycle starts. */
@@ -82,10 +91,14 @@ private:
     static constexpr int kMaxPending = 16;
 
     void addMarker (double position, MarkerKind kind, float shortfallDb) noexcept;
+    /** Publishes the peaks gathered for the current bin, unstamping it first when it held another cycle. */
+    void publishBin() noexcept;
     void placePendingMisses (std::int64_t frameSample) noexcept;
 
     int cycleCounter = 0;
     int lastBin = -1;
+    bool binPending = false;
+    std::uint32_t pendingHistory = 0;
     float binMaxInput = 0.0f;
     float binMaxOutput = 0.0f;
     float binMaxSidechain = 0.0f;
@@ -100,28 +113,37 @@ private:
 };
 
 // Called for every sample: defined here so the engine's loop can inline them.
-inline void DisplayCapture::writeDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
+inline void DisplayCapture::gatherDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
 {
     const auto scaled = position * (double) kNumBins;
     const auto bin = scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
 
-    const auto i = (std::size_t) bin;
-
     if (bin != lastBin)
     {
+        publishBin();
         lastBin = bin;
         binMaxInput = binMaxOutput = binMaxSidechain = 0.0f;
-
-        // A bin taken over from another cycle is unstamped before its peaks change (the peaks are stored with
-        // release order), so a reader checking the stamp after its loads never accepts new peaks under an old stamp.
-        if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
-            binCycle[i].store (0, std::memory_order_relaxed);
     }
 
     binMaxInput = std::max (binMaxInput, inputPeak);
     binMaxOutput = std::max (binMaxOutput, outputPeak);
     binMaxSidechain = std::max (binMaxSidechain, sidechainLevel);
     cycleMaxSidechain = std::max (cycleMaxSidechain, sidechainLevel);
+    binPending = true;
+}
+
+inline void DisplayCapture::publishBin() noexcept
+{
+    if (! binPending)
+        return;
+
+    binPending = false;
+    const auto i = (std::size_t) lastBin;
+
+    // A bin taken over from another cycle is unstamped before its peaks change (the peaks are stored with release
+    // order), so a reader checking the stamp after its loads never accepts new peaks under an old stamp.
+    if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
+        binCycle[i].store (0, std::memory_order_relaxed);
 
     cycleSidechainMax.store (cycleMaxSidechain, std::memory_order_relaxed);
     inputPeaks[i].store (binMaxInput, std::memory_order_release);
@@ -130,8 +152,8 @@ inline void DisplayCapture::writeDisplayBin (double position, float inputPeak, f
     binCycle[i].store (cycleCounter, std::memory_order_release);
 }
 
-inline void DisplayCapture::writeTriggerBin (float inputPeak, float outputPeak, float sidechainLevel,
-                                             std::int64_t frameSample) noexcept
+inline void DisplayCapture::gatherTriggerBin (float inputPeak, float outputPeak, float sidechainLevel,
+                                              std::int64_t frameSample) noexcept
 {
     if (pendingCount > 0)
         placePendingMisses (frameSample);
@@ -139,13 +161,43 @@ inline void DisplayCapture::writeTriggerBin (float inputPeak, float outputPeak, 
     if (triggerDisplayPhase >= 1.0)
         return;
 
-    writeDisplayBin (triggerDisplayPhase, inputPeak, outputPeak, sidechainLevel);
+    gatherDisplayBin (triggerDisplayPhase, inputPeak, outputPeak, sidechainLevel);
     triggerDisplayPhase += triggerDisplayIncrement;
+}
+
+inline void DisplayCapture::gatherInputHistory (float sample) noexcept
+{
+    const auto position = inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory++;
+    inputHistory[position % (std::uint32_t) kHistorySize].store (sample, std::memory_order_relaxed);
+}
+
+inline void DisplayCapture::flushDisplay() noexcept
+{
+    publishBin();
+
+    if (pendingHistory > 0)
+    {
+        inputHistoryWritePos.store (inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory,
+                                    std::memory_order_release);
+        pendingHistory = 0;
+    }
+}
+
+inline void DisplayCapture::writeDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
+{
+    gatherDisplayBin (position, inputPeak, outputPeak, sidechainLevel);
+    flushDisplay();
+}
+
+inline void DisplayCapture::writeTriggerBin (float inputPeak, float outputPeak, float sidechainLevel,
+                                             std::int64_t frameSample) noexcept
+{
+    gatherTriggerBin (inputPeak, outputPeak, sidechainLevel, frameSample);
+    flushDisplay();
 }
 
 inline void DisplayCapture::pushInputHistory (float sample) noexcept
 {
-    const auto position = inputHistoryWritePos.load (std::memory_order_relaxed);
-    inputHistory[position % (std::uint32_t) kHistorySize].store (sample, std::memory_order_relaxed);
-    inputHistoryWritePos.store (position + 1u, std::memory_order_release);
+    gatherInputHistory (sample);
+    flushDisplay();
 }

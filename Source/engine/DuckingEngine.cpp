@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,9 +18,15 @@ namespace
         return event.samplePosition >= 0 && event.numBytes > 2 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
     }
 
+    // Infinity and NaN are the values not at most the largest float; written so, the loops over a chunk vectorise.
+    bool isFinite (float x) noexcept
+    {
+        return std::abs (x) <= std::numeric_limits<float>::max();
+    }
+
     float finiteOrZero (float x) noexcept
     {
-        return std::isfinite (x) ? x : 0.0f;
+        return isFinite (x) ? x : 0.0f;
     }
 }
 
@@ -32,6 +39,7 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
 {
     sampleRate = newSampleRate;
     lookaheadLine.prepare (sampleRate);
+    partsDelay.prepare (LookaheadLine::audioDelayFor (sampleRate), Chunk::kLength);
     table.reset (sampleRate);
     bandSplitter.prepare (sampleRate, maximumBlockSize, parameters.band);
     amountSmoother.reset (sampleRate, 0.015);
@@ -65,6 +73,7 @@ void DuckingEngine::resetForMode (TriggerMode mode, bool lookahead) noexcept
     onsetDetector.reset();
     attackWatcher.reset();
     lookaheadLine.reset (delayFor (mode, lookahead));
+    partsDelay.reset();
     lastMode = (int) mode;
     lastLookahead = lookahead;
     lastSidechainSample = -1;
@@ -180,7 +189,7 @@ void DuckingEngine::publishTriggerSource (TriggerMode mode) noexcept
     display.publishTriggerSource ((int) mode, missing);
 }
 
-void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFrame) noexcept
+void DuckingEngine::watchAttack (float level, bool onset, bool fired, std::int64_t leavingFrame) noexcept
 {
     const auto entered = lookaheadLine.getSampleCount() - 1;
 
@@ -189,7 +198,7 @@ void DuckingEngine::watchAttack (float level, bool fired, std::int64_t leavingFr
 
     AttackWatcher::NearMiss miss;
 
-    if (attackWatcher.process (level, lookaheadLine.enteredOnset(), fired, onsetDetector.getThresholdGain(),
+    if (attackWatcher.process (level, onset, fired, onsetDetector.getThresholdGain(),
                                onsetDetector.getEnvelope(), entered, miss))
         display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, leavingFrame);
 }
@@ -206,9 +215,10 @@ int DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::A
     {
         const auto* in = sidechain.getReadPointer (c) + chunk.start;
 
+        auto* level = chunk.sidechainLevel.data();
+
         for (int i = 0; i < sidechainEnd; ++i)
-            if (std::isfinite (in[i]))
-                chunk.sidechainLevel[(size_t) i] = juce::jmax (chunk.sidechainLevel[(size_t) i], std::abs (in[i]));
+            level[i] = isFinite (in[i]) ? juce::jmax (level[i], std::abs (in[i])) : level[i];
     }
 
     for (int c = 0; c < output.numChannels; ++c)
@@ -223,32 +233,15 @@ int DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::A
     const std::array<const float*, 2> dry { chunk.dry[0].data(), chunk.dry[1].data() };
     const std::array<float*, 2> band { chunk.bandPart[0].data(), chunk.bandPart[1].data() };
     const std::array<float*, 2> rest { chunk.restPart[0].data(), chunk.restPart[1].data() };
-    // A finite value times zero is zero, anything else gives NaN, which then stays in the sum. perSample may replace
-    // the parts, so they are probed before it runs.
-    std::array<float, 2> probe {};
 
-    bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length, [&] (int i)
-    {
-        const auto k = (size_t) i;
+    const auto overflowed = bandSplitter.split (dry.data(), band.data(), rest.data(), output.numChannels, chunk.length,
+                                                perSample);
 
-        for (size_t c = 0; c < 2; ++c)
-            probe[c] += chunk.bandPart[c][k] * 0.0f + chunk.restPart[c][k] * 0.0f;
-
-        perSample (i);
-    });
-
-    auto overflowed = 0;
-
+    // From inf or NaN the filters would never return, and even with BAND ONLY off the mix would turn NaN. They start
+    // afresh and this chunk passes as the rest.
     for (int c = 0; c < output.numChannels; ++c)
-    {
-        if (! juce::exactlyEqual (probe[(size_t) c], 0.0f))
-        {
-            // Input near the float limit can overflow the filters' state; from inf or NaN they would never return,
-            // and even with BAND ONLY off the mix would turn NaN. They start afresh and this chunk passes as the rest.
+        if ((overflowed & (1 << c)) != 0)
             bandSplitter.resetChannel (c);
-            overflowed |= 1 << c;
-        }
-    }
 
     return overflowed;
 }
@@ -311,7 +304,8 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
     const auto isAudio = mode == TriggerMode::Audio;
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
-    const auto firstEntered = lookaheadLine.getSampleCount();
+    auto lastGain = gainSmoother.getCurrentValue();
+    auto lastPosition = phase;
 
     // Each instant enters the line as soon as it is split, so the line's work runs while the filters wait.
     const auto overflowed = splitChunk (chunk, output, sidechain, [&] (int i)
@@ -324,41 +318,24 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= chunk.start + i; ++midiEvent)
             noteOn = isNoteOn (*midiEvent) || noteOn;
 
+        const auto level = chunk.sidechainLevel[k];
         auto& frame = lookaheadLine.entering();
         frame = EngineFrame {};
         frame.depth = depths.getNextValue();
-        frame.bandMix = chunk.bandMix[k];
-        frame.sidechainLevel = chunk.sidechainLevel[k];
+        frame.sidechainLevel = level;
 
-        for (size_t c = 0; c < 2; ++c)
-        {
-            frame.dry[c] = chunk.dry[c][k];
-            frame.bandPart[c] = chunk.bandPart[c][k];
-            frame.restPart[c] = chunk.restPart[c][k];
-        }
-
-        const auto trigger = isAudio ? onsetDetector.process (frame.sidechainLevel) : noteOn;
-        const auto level = frame.sidechainLevel;
+        const auto trigger = isAudio ? onsetDetector.process (level) : noteOn;
         const auto& delayed = lookaheadLine.process (trigger, isAudio, timing.increment, timing.periodMs,
                                                      endPosition, levelAt);
-        gainSmoother.setCurrentAndTargetValue (delayed.gain);
-        phase = (double) delayed.position;
+        lastGain = delayed.gain;
+        lastPosition = (double) delayed.position;
 
         if (isAudio)
-            watchAttack (level, trigger, delayed.sampleIndex);
+            watchAttack (level, frame.onset, trigger, delayed.sampleIndex);
         else
             noteHeard = noteHeard || noteOn;
 
-        // From here on the chunk describes the instant that leaves the line.
-        for (size_t c = 0; c < 2; ++c)
-        {
-            chunk.dry[c][k] = delayed.dry[c];
-            chunk.bandPart[c][k] = delayed.bandPart[c];
-            chunk.restPart[c][k] = delayed.restPart[c];
-        }
-
-        chunk.sidechainLevel[k] = delayed.sidechainLevel;
-        chunk.bandMix[k] = delayed.bandMix;
+        // The instant that leaves the line; its audio parts follow through the parts delay below.
         chunk.gain[k] = delayed.gain;
         chunk.triggerStart[k] = delayed.triggerStart;
         chunk.triggerIncrement[k] = delayed.increment;
@@ -367,26 +344,21 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
     });
 
     amountSmoother = depths;
+    // The gain of the frame that left last, held for a switch of the lookahead.
+    gainSmoother.setCurrentAndTargetValue (lastGain);
+    phase = lastPosition;
 
-    // The frames of a chunk that overflowed the filters pass unsplit, whether they still wait in the line or have
-    // already left it in this chunk.
+    // The instants of a chunk that overflowed the filters pass unsplit, before they enter the delay.
     for (int c = 0; c < output.numChannels; ++c)
-    {
-        if ((overflowed & (1 << c)) == 0)
-            continue;
+        if ((overflowed & (1 << c)) != 0)
+            passUnsplit (chunk, c);
 
-        lookaheadLine.passUnsplit (c, firstEntered);
-        const auto ch = (size_t) c;
-
-        for (size_t k = 0; k < (size_t) chunk.length; ++k)
-        {
-            if (chunk.frameSample[k] >= firstEntered)
-            {
-                chunk.bandPart[ch][k] = 0.0f;
-                chunk.restPart[ch][k] = chunk.dry[ch][k];
-            }
-        }
-    }
+    // Every part of both channels is delayed, whatever the layout, so that channels that come back find the
+    // instants they left.
+    partsDelay.process ({ chunk.dry[0].data(), chunk.dry[1].data(), chunk.bandPart[0].data(), chunk.bandPart[1].data(),
+                          chunk.restPart[0].data(), chunk.restPart[1].data(), chunk.bandMix.data(),
+                          chunk.sidechainLevel.data() },
+                        chunk.length, lookaheadLine.getDelay());
 }
 
 void DuckingEngine::mixChunk (Chunk& chunk, const Output& output) noexcept
@@ -435,7 +407,7 @@ void DuckingEngine::writeSyncDisplay (const Chunk& chunk, const Timing& timing) 
 {
     for (size_t i = 0; i < (size_t) chunk.length; ++i)
     {
-        display.pushInputHistory (chunk.inputMean[i]);
+        display.gatherInputHistory (chunk.inputMean[i]);
 
         if (! timing.playing)
         {
@@ -449,9 +421,11 @@ void DuckingEngine::writeSyncDisplay (const Chunk& chunk, const Timing& timing) 
             || std::abs (samplePhase - lastSyncPhase - timing.increment) > 2.0 * timing.increment + 1e-7)
             display.startDisplayCycle (timing.periodMs);
 
-        display.writeDisplayBin (samplePhase, chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
+        display.gatherDisplayBin (samplePhase, chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
         lastSyncPhase = samplePhase;
     }
+
+    display.flushDisplay();
 }
 
 void DuckingEngine::writeTriggeredDisplay (const Chunk& chunk) noexcept
@@ -461,7 +435,9 @@ void DuckingEngine::writeTriggeredDisplay (const Chunk& chunk) noexcept
         if (chunk.triggerStart[i])
             display.startTriggerCycle (chunk.triggerIncrement[i], chunk.triggerPeriodMs[i], chunk.frameSample[i]);
 
-        display.pushInputHistory (chunk.inputMean[i]);
-        display.writeTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i], chunk.frameSample[i]);
+        display.gatherInputHistory (chunk.inputMean[i]);
+        display.gatherTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i], chunk.frameSample[i]);
     }
+
+    display.flushDisplay();
 }

@@ -6,6 +6,7 @@
 #include "FadingGainTable.h"
 #include "LookaheadLine.h"
 #include "OnsetDetector.h"
+#include "PartsDelay.h"
 #include "TriggerMode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -117,7 +118,7 @@ private:
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;
-    void watchAttack (float level, bool fired, std::int64_t leavingFrame) noexcept;
+    void watchAttack (float level, bool onset, bool fired, std::int64_t leavingFrame) noexcept;
     void publishTriggerSource (TriggerMode mode) noexcept;
 
     FadingGainTable table;
@@ -125,6 +126,7 @@ private:
     BandSplitter bandSplitter;
     OnsetDetector onsetDetector;
     LookaheadLine lookaheadLine;
+    PartsDelay partsDelay;
     AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-/** One sample instant as the engine builds it and, in the trigger modes, as it travels through the lookahead
-    line, so that everything reaching the output comes from the same instant. */
+/** What the lookahead line knows of one sample instant in the trigger modes: the curve it is heard with and where
+    a curve starts. Its audio parts travel beside it, delayed as much. */
 struct EngineFrame
 {
-    std::array<float, 2> dry {};
-    std::array<float, 2> bandPart {};
-    std::array<float, 2> restPart {};
     float sidechainLevel = 0.0f;
-    float bandMix = 0.0f;
     float depth = 1.0f;
     float gain = 1.0f;
     float position = 0.0f;

@@ -51,6 +51,14 @@ void FadingGainTable::takeNewTable() noexcept
     appliedTableVersion = source.getVersion();
 }
 
+float FadingGainTable::blendedLevelAt (std::size_t i, float f, float blend) const noexcept
+{
+    const auto& to = source.current();
+    const auto lo = fadeFromTable[i] + (to[i] - fadeFromTable[i]) * blend;
+    const auto hi = fadeFromTable[i + 1] + (to[i + 1] - fadeFromTable[i + 1]) * blend;
+    return lo + (hi - lo) * f;
+}
+
 void FadingGainTable::settle() noexcept
 {
     const auto& to = source.current();

@@ -37,19 +37,19 @@ public:
         const auto i = (std::size_t) std::min ((int) x, 4095);
         const auto f = (float) (x - (double) i);
 
-        // Once a fade has ended the blend is always 1 and the blended table is kept whole, so one read does.
+        // Once a fade has ended the blend is always 1 and the blended table is kept whole, so one read does. The
+        // fade's two reads stay out of line, so that this path is small enough to inline where curves are read.
         if (settled)
             return fadeFromTable[i] + (fadeFromTable[i + 1] - fadeFromTable[i]) * f;
 
-        const auto& to = source.current();
-        const auto lo = fadeFromTable[i] + (to[i] - fadeFromTable[i]) * blend;
-        const auto hi = fadeFromTable[i + 1] + (to[i + 1] - fadeFromTable[i + 1]) * blend;
-        return lo + (hi - lo) * f;
+        return blendedLevelAt (i, f, blend);
     }
 
     int getAppliedVersion() const noexcept { return appliedTableVersion; }
 
 private:
+    float blendedLevelAt (std::size_t i, float f, float blend) const noexcept;
+
     /** Fills the fade's start table with the fully blended levels, exactly as levelAt() computes them with a
         blend of 1. */
     void settle() noexcept;

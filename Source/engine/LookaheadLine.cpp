@@ -113,20 +113,6 @@ void LookaheadLine::changeDelay (int newDelay, float lastOutputGain) noexcept
     }
 }
 
-void LookaheadLine::passUnsplit (int channel, std::int64_t firstSample) noexcept
-{
-    const auto c = (size_t) channel;
-
-    for (auto& frame : frames)
-    {
-        if (frame.sampleIndex >= firstSample)
-        {
-            frame.bandPart[c] = 0.0f;
-            frame.restPart[c] = frame.dry[c];
-        }
-    }
-}
-
 bool LookaheadLine::enteredOnset() const noexcept
 {
     if (frames.empty() || sampleCount == 0)

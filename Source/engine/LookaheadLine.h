@@ -33,9 +33,6 @@ public:
     const EngineFrame& process (bool trigger, bool alignToOnset, double increment, double periodMs, double endPosition,
                                 const GainTableView& levelAt) noexcept;
 
-    /** Makes one channel of every frame from the given sample on pass unsplit: no band, all of it the rest. */
-    void passUnsplit (int channel, std::int64_t firstSample) noexcept;
-
     static int audioDelayFor (double sampleRate) noexcept;
     static int noteDelayFor (double sampleRate) noexcept;
 

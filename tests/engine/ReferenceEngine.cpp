@@ -1,5 +1,6 @@
 #include "ReferenceEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -21,6 +22,7 @@ void ReferenceEngine::prepare (double newSampleRate, int maximumBlockSize, const
 {
     sampleRate = newSampleRate;
     lookaheadLine.prepare (sampleRate);
+    partsLine.assign ((size_t) LookaheadLine::audioDelayFor (sampleRate) + 1, Parts {});
     table.reset (sampleRate);
     bandSplitter.prepare (sampleRate, maximumBlockSize, parameters.band);
     amountSmoother.reset (sampleRate, 0.015);
@@ -63,6 +65,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
             lastSidechainSample = -1;
             noteHeard = false;
             lookaheadLine.reset (delayFor (mode, parameters.lookahead));
+            std::fill (partsLine.begin(), partsLine.end(), Parts {});
         }
         else
         {
@@ -110,19 +113,23 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
         EngineFrame frame;
         frame.depth = amountSmoother.getNextValue();
-        frame.bandMix = bandSplitter.nextMix();
+        // The instant heard: this one, or in the trigger modes the one leaving the line.
+        Parts heard;
+        heard.bandMix = bandSplitter.nextMix();
 
         for (int c = 0; c < sidechain.getNumChannels() && j < sidechain.getNumSamples(); ++c)
             if (const auto s = sidechain.getSample (c, j); std::isfinite (s))
-                frame.sidechainLevel = juce::jmax (frame.sidechainLevel, std::abs (s));
+                heard.sidechainLevel = juce::jmax (heard.sidechainLevel, std::abs (s));
+
+        frame.sidechainLevel = heard.sidechainLevel;
 
         for (int c = 0; c < numChannels; ++c)
         {
             const auto x = std::isfinite (channels[c][j]) ? channels[c][j] : 0.0f;
             const auto parts = bandSplitter.split (c, x);
-            frame.dry[(size_t) c] = x;
-            frame.bandPart[(size_t) c] = parts.band;
-            frame.restPart[(size_t) c] = parts.rest;
+            heard.dry[(size_t) c] = x;
+            heard.band[(size_t) c] = parts.band;
+            heard.rest[(size_t) c] = parts.rest;
         }
 
         auto g = 1.0f;
@@ -146,6 +153,10 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         {
             const auto level = frame.sidechainLevel;
             const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (level) : noteOn;
+            const auto entering = lookaheadLine.getSampleCount();
+            partsLine[(size_t) (entering % (std::int64_t) partsLine.size())] = heard;
+            const auto leaving = entering - lookaheadLine.getDelay();
+            heard = leaving >= 0 ? partsLine[(size_t) (leaving % (std::int64_t) partsLine.size())] : Parts {};
             lookaheadLine.entering() = frame;
             frame = lookaheadLine.process (trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
                                            levelAt);
@@ -178,9 +189,9 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         for (int c = 0; c < numChannels; ++c)
         {
             const auto i = (size_t) c;
-            const auto dry = frame.dry[i];
+            const auto dry = heard.dry[i];
             const auto out = bypassing ? dry
-                                       : dry * g * (1.0f - frame.bandMix) + (frame.bandPart[i] * g + frame.restPart[i]) * frame.bandMix;
+                                       : dry * g * (1.0f - heard.bandMix) + (heard.band[i] * g + heard.rest[i]) * heard.bandMix;
             channels[c][j] = out;
             inputPeak = juce::jmax (inputPeak, std::abs (dry));
             outputPeak = juce::jmax (outputPeak, std::abs (out));
@@ -191,14 +202,14 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
         if (mode != TriggerMode::Sync)
         {
-            display.writeTriggerBin (inputPeak, outputPeak, frame.sidechainLevel, frame.sampleIndex);
+            display.writeTriggerBin (inputPeak, outputPeak, heard.sidechainLevel, frame.sampleIndex);
         }
         else if (playing)
         {
             if (lastSyncPhase < 0.0 || phase < lastSyncPhase || std::abs (phase - lastSyncPhase - increment) > 2.0 * increment + 1e-7)
                 display.startDisplayCycle (periodMs);
 
-            display.writeDisplayBin (phase, inputPeak, outputPeak, frame.sidechainLevel);
+            display.writeDisplayBin (phase, inputPeak, outputPeak, heard.sidechainLevel);
             lastSyncPhase = phase;
         }
         else

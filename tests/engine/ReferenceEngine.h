@@ -20,6 +20,16 @@ public:
                   const EngineParameters& parameters, const HostPosition& position, bool bypassing) noexcept;
 
 private:
+    /** The audio of one instant, delayed beside the lookahead line's frames in the trigger modes. */
+    struct Parts
+    {
+        std::array<float, 2> dry {};
+        std::array<float, 2> band {};
+        std::array<float, 2> rest {};
+        float bandMix = 0.0f;
+        float sidechainLevel = 0.0f;
+    };
+
     int delayFor (TriggerMode mode, bool lookahead) const noexcept;
 
     FadingGainTable table;
@@ -27,6 +37,7 @@ private:
     ReferenceSplitter bandSplitter;
     OnsetDetector onsetDetector;
     LookaheadLine lookaheadLine;
+    std::vector<Parts> partsLine;
     AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
