@@ -91,7 +91,21 @@ local function expectLatency (expected)
   fail ("Ardour reports a latency of " .. marlune:to_latent ():effective_latency () .. ", not " .. expected)
 end
 
+-- Ardour hands a changed LV2 property to the plug-in at the start of its next process cycle and saves the state the
+-- plug-in then holds; a snapshot taken sooner keeps the previous settings and shares their state folder with the
+-- snapshot before it. Two whole cycles after the changes, every one of them has arrived.
+local function settle ()
+  local engine = Session:engine ()
+  local from = engine:processed_samples ()
+  for _ = 1, 100 do
+    if engine:processed_samples () - from >= 2 * Session:get_block_size () then return end
+    ARDOUR.LuaAPI.usleep (20000)
+  end
+  fail ("Ardour processed no audio for two seconds")
+end
+
 local function snapshot (snapshotName)
+  settle ()
   Session:save_state (snapshotName, false, false, false, false, false)
   say ("SNAPSHOT " .. snapshotName)
 end

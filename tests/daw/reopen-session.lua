@@ -1,6 +1,6 @@
 -- Opens the saved "persist" snapshot in a fresh Ardour, checks the settings it restored and saves it again.
--- Arguments: session folder, snapshot name.
-local dir, snapshotName = arg[1], arg[2]
+-- Arguments: session folder, snapshot name, plug-in type (VST3 or LV2).
+local dir, snapshotName, kind = arg[1], arg[2], arg[3]
 
 -- Printed lines go to a file, which the C library buffers: flush each so a hang shows where it happened.
 local function say (line)
@@ -22,6 +22,13 @@ if not marlune:to_insert ():has_sidechain () then fail ("the sidechain input is 
 
 -- Values in 0..1 of each control's range, as the session was built with; Ardour names a VST3 parameter by its
 -- name and an LV2 one by its property, "<plug-in URI>:<parameter ID>".
+--
+-- Ardour 7.3 keeps an LV2 plug-in's parameters (its patch:writable properties) in controls that hold only the
+-- last value Ardour itself set: the session file stores none, and the values the plug-in reports (patch:Set on its
+-- output) reach the plug-in object but never the controls. After reopening they read the bottom of their ranges,
+-- however the restored plug-in is set, until the user, automation or a script sets them. They are listed for the
+-- record; run-ardour-test checks the settings of an LV2 instance in the state Ardour saves from it.
+local checkControls = kind ~= "LV2"
 local expected = { Length = 2 / 3, Mode = 0, Amount = 1, Lookahead = 1 }
 local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead" }
 local automatable = marlune:to_automatable ()
@@ -32,8 +39,8 @@ for parameter in automatable:all_automatable_params ():iter () do
     if expected[label] and (name == label or name:sub (-#parameterId - 1) == ":" .. parameterId) then
       local range = control:desc ()
       local value = (control:get_value () - range.lower) / (range.upper - range.lower)
-      say ("restored " .. label .. " = " .. value)
-      if math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
+      say ((checkControls and "restored " or "Ardour's control shows ") .. label .. " = " .. value)
+      if checkControls and math.abs (value - expected[label]) > 1e-4 then fail (label .. " came back as " .. value) end
       expected[label] = nil
     end
   end
