@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 /** Follows the attacks on the sidechain so the window can show kicks the detector did not fire on.
@@ -25,13 +26,48 @@ public:
     void reset() noexcept;
 
     /** One sample as it enters the lookahead line. Returns true and fills `miss` when an attack ends as a near
-        miss at this sample. */
+        miss at this sample. Inline: it runs for every sample of the sidechain. */
     bool process (float level, bool lineOnset, bool fired, float thresholdGain, float envelope,
-                  std::int64_t sampleIndex, NearMiss& miss) noexcept;
+                  std::int64_t sampleIndex, NearMiss& miss) noexcept
+    {
+        const auto floor = std::max (kQuietLevel, kGapRatio * envelope);
+        const auto climbedBack = level >= floor && gapCount >= gapLength;
+        gapCount = level < floor ? std::min (gapCount + 1, gapLength) : 0;
+
+        auto ended = false;
+
+        if (lineOnset || climbedBack)
+        {
+            // A new attack ends the one before it early.
+            if (open)
+                ended = close (miss);
+
+            open = true;
+            firedInWindow = false;
+            peak = 0.0f;
+            remaining = windowLength;
+            onsetSample = sampleIndex;
+        }
+
+        if (! open)
+            return ended;
+
+        peak = std::max (peak, level);
+        firedInWindow = firedInWindow || fired;
+        threshold = thresholdGain;
+
+        if (--remaining > 0)
+            return ended;
+
+        return close (miss) || ended;
+    }
 
     int getWindowLength() const noexcept { return windowLength; }
 
 private:
+    static constexpr float kQuietLevel = 0.001f;
+    static constexpr float kGapRatio = 0.125f;
+
     bool close (NearMiss& miss) noexcept;
 
     // Until prepare() the watcher holds the values for 48 kHz.

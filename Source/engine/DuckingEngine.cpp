@@ -131,7 +131,13 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     const auto endPosition = (double) parameters.audioEnd;
 
     const auto threshold = std::isfinite (parameters.threshold) ? juce::jlimit (-60.0f, 0.0f, parameters.threshold) : -10.0f;
-    onsetDetector.setThresholdGain (std::pow (10.0f, threshold * 0.05f));
+
+    // The power costs more than the rest of a short block's setup; the threshold seldom moves.
+    if (! juce::exactlyEqual (threshold, thresholdDb))
+    {
+        thresholdDb = threshold;
+        onsetDetector.setThresholdGain (std::pow (10.0f, threshold * 0.05f));
+    }
 
     display.publishCycleLengthIfIdle (timing.periodMs);
 

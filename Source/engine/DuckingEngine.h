@@ -11,6 +11,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <optional>
 
 /** Parameter values for one block, as the host last set them. */
@@ -137,6 +138,8 @@ private:
     double lastSyncPhase = -1.0;
     int lastMode = -1;
     bool lastLookahead = true;
+    // The threshold the detector's gain was worked out for; none yet.
+    float thresholdDb = std::numeric_limits<float>::quiet_NaN();
 
     // Since the mode was chosen: the line's sample at which the sidechain last reached the onset floor (-1 for
     // never), and whether a note-on arrived.

@@ -6,14 +6,6 @@
 
 namespace
 {
-    constexpr float kQuietLevel = 0.001f;
-    constexpr double kEndTolerance = 1e-12;
-
-    float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
-    {
-        return 1.0f - (1.0f - levelAt (position)) * depth;
-    }
-
     /** Samples from a trigger until the curve reaches its end, judged exactly as the running curve is. */
     std::int64_t samplesUntilEnd (double increment, double endPosition) noexcept
     {
@@ -22,10 +14,10 @@ namespace
 
         const auto reached = [=] (std::int64_t m)
         {
-            return ! (std::min ((double) m * increment, endPosition) < endPosition - kEndTolerance);
+            return ! (std::min ((double) m * increment, endPosition) < endPosition - LookaheadLine::kEndTolerance);
         };
 
-        const auto estimate = std::ceil ((endPosition - kEndTolerance) / increment);
+        const auto estimate = std::ceil ((endPosition - LookaheadLine::kEndTolerance) / increment);
 
         // A tempo near zero: the end is out of reach.
         if (! (estimate < 1.0e15))
@@ -142,17 +134,8 @@ EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
     return frame.sampleIndex == index ? &frame : nullptr;
 }
 
-EngineFrame& LookaheadLine::enter() noexcept
-{
-    auto& current = frames[(size_t) writeIndex];
-    current.sampleIndex = sampleCount;
-    current.onset = current.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
-    quietCount = current.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
-    return current;
-}
-
-const EngineFrame& LookaheadLine::process (bool trigger, bool alignToOnset, double inc, double periodMs,
-                                           double endPosition, const GainTableView& levelAt) noexcept
+const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset, double inc, double periodMs,
+                                                double endPosition, const GainTableView& levelAt) noexcept
 {
     // Without prepare() there is no ring to delay through.
     if (frames.empty())
@@ -161,7 +144,6 @@ const EngineFrame& LookaheadLine::process (bool trigger, bool alignToOnset, doub
     if (delay == 0)
         return processWithoutDelay (trigger, inc, periodMs, endPosition, levelAt);
 
-    const auto size = (int) frames.size();
     auto& current = enter();
 
     if (active)
@@ -245,11 +227,20 @@ const EngineFrame& LookaheadLine::process (bool trigger, bool alignToOnset, doub
         curvePosition = std::min ((double) (n + 1) * increment, endPosition);
     }
 
-    // The ring holds one frame more than the longest delay it is given, so one wrap each way does.
-    const auto exitSlot = writeIndex >= delay ? writeIndex - delay : writeIndex - delay + size;
-    ++sampleCount;
-    writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
-    return frames[(size_t) exitSlot];
+    return leave();
+}
+
+const EngineFrame& LookaheadLine::endCurve (EngineFrame& current, double endPosition) noexcept
+{
+    for (int i = 0; i <= rampLength; ++i)
+        if (auto* r = record (sampleCount - rampLength + i))
+            r->gain += (1.0f - r->gain) * smoothStep ((double) i / (double) rampLength);
+
+    current.gain = 1.0f;
+    curvePosition = endPosition;
+    active = false;
+    current.position = (float) curvePosition;
+    return leave();
 }
 
 const EngineFrame& LookaheadLine::processWithoutDelay (bool trigger, double inc, double periodMs, double endPosition,

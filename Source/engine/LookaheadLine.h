@@ -3,6 +3,7 @@
 #include "EngineFrame.h"
 #include "FadingGainTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,8 +31,33 @@ public:
     EngineFrame& entering() noexcept { return frames.empty() ? spare : frames[(size_t) writeIndex]; }
 
     /** The frame filled in through entering() enters; returns the frame that leaves (valid until the next call). */
-    const EngineFrame& process (bool trigger, bool alignToOnset, double increment, double periodMs, double endPosition,
-                                const GainTableView& levelAt) noexcept;
+    const EngineFrame& process (bool trigger, bool alignToOnset, double inc, double periodMs, double endPosition,
+                                const GainTableView& levelAt) noexcept
+    {
+        // Most instants neither trigger nor end a curve: those run inline, the rest out of line.
+        if (trigger || delay == 0 || frames.empty())
+            return processEvent (trigger, alignToOnset, inc, periodMs, endPosition, levelAt);
+
+        auto& current = enter();
+
+        if (! active)
+        {
+            current.gain = 1.0f;
+        }
+        else
+        {
+            curvePosition = std::min ((double) (sampleCount - triggerSample) * increment, endPosition);
+
+            if (! (curvePosition < endPosition - kEndTolerance))
+                return endCurve (current, endPosition);
+
+            current.gain = curveGain (levelAt, curvePosition, current.depth);
+            curvePosition = std::min ((double) (sampleCount - triggerSample + 1) * increment, endPosition);
+        }
+
+        current.position = (float) curvePosition;
+        return leave();
+    }
 
     static int audioDelayFor (double sampleRate) noexcept;
     static int noteDelayFor (double sampleRate) noexcept;
@@ -48,9 +74,42 @@ public:
     /** Whether the frame entered last is an onset: the sidechain rose to 0.001 after 3 ms below it. */
     bool enteredOnset() const noexcept;
 
+    /** How close to its end a curve counts as ended. */
+    static constexpr double kEndTolerance = 1e-12;
+
 private:
+    static constexpr float kQuietLevel = 0.001f;
+
+    static float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
+    {
+        return 1.0f - (1.0f - levelAt (position)) * depth;
+    }
+
     EngineFrame* record (std::int64_t index) noexcept;
-    EngineFrame& enter() noexcept;
+
+    EngineFrame& enter() noexcept
+    {
+        auto& current = frames[(size_t) writeIndex];
+        current.sampleIndex = sampleCount;
+        current.onset = current.sidechainLevel >= kQuietLevel && quietCount >= quietLength;
+        quietCount = current.sidechainLevel < kQuietLevel ? std::min (quietCount + 1, quietLength) : 0;
+        return current;
+    }
+
+    const EngineFrame& leave() noexcept
+    {
+        // The ring holds one frame more than the longest delay it is given, so one wrap each way does.
+        const auto size = (int) frames.size();
+        const auto exitSlot = writeIndex >= delay ? writeIndex - delay : writeIndex - delay + size;
+        ++sampleCount;
+        writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
+        return frames[(size_t) exitSlot];
+    }
+
+    const EngineFrame& processEvent (bool trigger, bool alignToOnset, double inc, double periodMs, double endPosition,
+                                     const GainTableView& levelAt) noexcept;
+    /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
+    const EngineFrame& endCurve (EngineFrame& current, double endPosition) noexcept;
     const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,
                                             double endPosition, const GainTableView& levelAt) noexcept;
 

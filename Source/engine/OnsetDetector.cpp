@@ -41,65 +41,11 @@ void OnsetDetector::reset() noexcept
     samplesSinceTrigger = std::numeric_limits<int>::max();
 }
 
-bool OnsetDetector::process (float level) noexcept
+void OnsetDetector::closeHistoryBlock() noexcept
 {
-    const auto x = (std::isfinite (level) && level > 0.0f) ? level : 0.0f;
-    const auto rise = std::max (x - lastLevel, 0.0f);
-    lastLevel = x;
-
-    const auto c = x > envelope ? attackCoeff : releaseCoeff;
-    peakHold = std::max (peakHold * peakDecay, x);
-    envelope = (envelope - x) * c + x;
-
-    if (samplesSinceTrigger < std::numeric_limits<int>::max())
-        ++samplesSinceTrigger;
-
-    auto hit = false;
-
-    if (samplesSinceTrigger >= holdOffSamples)
-    {
-        if (std::max (0.35f * peakHold, 0.001f) > envelope)
-            armed = true;
-
-        if (0.5f * thresholdGain > envelope)
-            fellBelowHalfThreshold = true;
-
-        if (x >= thresholdGain)
-        {
-            if (fellBelowHalfThreshold)
-            {
-                hit = true;
-                armed = false;
-            }
-            else if (armed && x >= std::max (0.65f * peakHold, thresholdGain))
-            {
-                hit = ! hasTriggered || rise >= std::max (0.8f * riseCeiling, 0.000003f);
-                armed = false;
-            }
-
-            if (hasTriggered && rise > std::max (1.8f * riseCeiling, 0.002f))
-                hit = true;
-        }
-    }
-
-    blockMaxRise = std::max (blockMaxRise, rise);
-
-    if (++historyBlockCount >= historyBlockLength)
-    {
-        riseHistory[(size_t) historyIndex] = blockMaxRise;
-        historyIndex = (historyIndex + 1) % kHistoryBlocks;
-        historyBlockCount = 0;
-        blockMaxRise = 0.0f;
-        riseCeiling = *std::max_element (riseHistory.begin(), riseHistory.end());
-    }
-
-    if (hit)
-    {
-        samplesSinceTrigger = 0;
-        armed = false;
-        hasTriggered = true;
-        fellBelowHalfThreshold = false;
-    }
-
-    return hit;
+    riseHistory[(size_t) historyIndex] = blockMaxRise;
+    historyIndex = (historyIndex + 1) % kHistoryBlocks;
+    historyBlockCount = 0;
+    blockMaxRise = 0.0f;
+    riseCeiling = *std::max_element (riseHistory.begin(), riseHistory.end());
 }

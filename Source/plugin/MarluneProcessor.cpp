@@ -80,6 +80,7 @@ void MarluneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     noteLatencySamples.store (LookaheadLine::noteDelayFor (sampleRate));
     updateLatencyForMode();
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, readParameters());
+    lastHostPosition = {};
     prepared.store (true);
 }
 
@@ -99,24 +100,24 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     return p;
 }
 
-HostPosition MarluneProcessor::readHostPosition() const
+HostPosition MarluneProcessor::readHostPosition() noexcept
 {
+    auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (! position.hasValue())
+        return { lastHostPosition.isPlaying, lastHostPosition.bpm, {} };
+
     HostPosition result;
+    result.isPlaying = position->getIsPlaying();
 
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            result.isPlaying = position->getIsPlaying();
+    if (const auto bpm = position->getBpm())
+        result.bpm = *bpm;
 
-            if (const auto bpm = position->getBpm())
-                result.bpm = *bpm;
+    if (const auto ppq = position->getPpqPosition())
+        result.ppqPosition = *ppq;
 
-            if (const auto ppq = position->getPpqPosition())
-                result.ppqPosition = *ppq;
-        }
-    }
-
+    lastHostPosition = result;
     return result;
 }
 

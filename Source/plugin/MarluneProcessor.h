@@ -85,7 +85,10 @@ private:
     void handleAsyncUpdate() override;
     RawParameters resolveParameters();
     EngineParameters readParameters() const noexcept;
-    HostPosition readHostPosition() const;
+    /** Audio thread. A block without a position carries on with the transport state the host reported last: an
+        LV2 host sends the transport only when it changes, and the framework's LV2 wrapper reports it only in the
+        block that brought it. The beat position itself the engine carries on from the block before. */
+    HostPosition readHostPosition() noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     const RawParameters raw;
@@ -99,6 +102,8 @@ private:
     std::atomic<bool> prepared { false };
     std::atomic<double> preparedSampleRate { 0.0 };
     bool bypassing = false;
+    // The last transport state the host reported; audio thread (and prepareToPlay).
+    HostPosition lastHostPosition;
     double sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarluneProcessor)

@@ -137,6 +137,37 @@ TEST (SyncEngine, HostTempoAndPositionFallBackToTheEnginesOwnGrid)
     }
 }
 
+TEST (SyncEngine, AHostThatReportsTheTransportOnlyWhenItChangesIsFollowedBetweenReports)
+{
+    // LV2 hosts send the transport when it changes; the blocks between bring no position at all.
+    struct Case { const char* what; bool playing; };
+
+    for (const auto& c : { Case { "playing", true }, Case { "stopped", false } })
+    {
+        ProcessorHarness everyBlock (48000.0, 480);
+        everyBlock.playHead.bpm = everyBlock.playHead.transportBpm = 90.0;
+        everyBlock.playHead.playing = c.playing;
+        const auto expected = everyBlock.run (everyBlock.constantInput (96000, 0.5f));
+
+        ProcessorHarness onChange (48000.0, 480);
+        onChange.playHead.bpm = onChange.playHead.transportBpm = 90.0;
+        onChange.playHead.playing = c.playing;
+        auto heard = onChange.run (onChange.constantInput (480, 0.5f));
+        onChange.playHead.hasPosition = false;
+        const auto rest = onChange.run (onChange.constantInput (96000 - 480, 0.5f));
+
+        for (size_t ch = 0; ch < heard.size(); ++ch)
+        {
+            heard[ch].insert (heard[ch].end(), rest[ch].begin(), rest[ch].end());
+            ASSERT_EQ (heard[ch].size(), expected[ch].size());
+
+            // The tempo is carried on in a different order of operations than the host's, so the last bits may differ.
+            for (size_t i = 0; i < heard[ch].size(); ++i)
+                ASSERT_NEAR (heard[ch][i], expected[ch][i], 1.0e-5f) << c.what << ", sample " << i;
+        }
+    }
+}
+
 TEST (SyncEngine, NonFiniteInputNeverReachesTheOutput)
 {
     for (const auto channels : { 1, 2 })
