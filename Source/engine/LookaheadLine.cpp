@@ -156,76 +156,54 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset,
         current.gain = 1.0f;
     }
 
-    if (! trigger)
+    // With a delay, only a trigger comes here: the other instants run inline.
+    int n = 0;
+
+    if (alignToOnset)
     {
-        if (! active || curvePosition < endPosition - kEndTolerance)
+        for (int d = 0; d <= lookback; ++d)
         {
-            if (active)
-                curvePosition = std::min ((double) (sampleCount - triggerSample + 1) * increment, endPosition);
-        }
-        else
-        {
-            for (int i = 0; i <= rampLength; ++i)
-                if (auto* r = record (sampleCount - rampLength + i))
-                    r->gain += (1.0f - r->gain) * smoothStep ((double) i / (double) rampLength);
+            const auto* r = record (sampleCount - d);
 
-            current.gain = 1.0f;
-            curvePosition = endPosition;
-            active = false;
+            if (r != nullptr && r->onset && sampleCount - d > triggerSample)
+            {
+                n = d;
+                break;
+            }
         }
-
-        current.position = (float) curvePosition;
     }
-    else
+
+    increment = inc;
+    triggerSample = sampleCount - n;
+    active = true;
+
+    for (int i = 0; i <= rampLength; ++i)
     {
-        int n = 0;
-
-        if (alignToOnset)
+        if (auto* r = record (triggerSample - rampLength + i))
         {
-            for (int d = 0; d <= lookback; ++d)
-            {
-                const auto* r = record (sampleCount - d);
-
-                if (r != nullptr && r->onset && sampleCount - d > triggerSample)
-                {
-                    n = d;
-                    break;
-                }
-            }
+            const auto start = curveGain (levelAt, 0.0, r->depth);
+            r->gain += (start - r->gain) * smoothStep ((double) i / (double) rampLength);
         }
-
-        increment = inc;
-        triggerSample = sampleCount - n;
-        active = true;
-
-        for (int i = 0; i <= rampLength; ++i)
-        {
-            if (auto* r = record (triggerSample - rampLength + i))
-            {
-                const auto start = curveGain (levelAt, 0.0, r->depth);
-                r->gain += (start - r->gain) * smoothStep ((double) i / (double) rampLength);
-            }
-        }
-
-        for (int j = 0; j <= n; ++j)
-        {
-            if (auto* r = record (triggerSample + j))
-            {
-                const auto p = (double) j * increment;
-                r->gain = p < endPosition - kEndTolerance ? curveGain (levelAt, p, r->depth) : 1.0f;
-                r->position = (float) std::min (p + increment, endPosition);
-            }
-        }
-
-        if (auto* r = record (triggerSample))
-        {
-            r->triggerStart = true;
-            r->increment = inc;
-            r->periodMs = periodMs;
-        }
-
-        curvePosition = std::min ((double) (n + 1) * increment, endPosition);
     }
+
+    for (int j = 0; j <= n; ++j)
+    {
+        if (auto* r = record (triggerSample + j))
+        {
+            const auto p = (double) j * increment;
+            r->gain = p < endPosition - kEndTolerance ? curveGain (levelAt, p, r->depth) : 1.0f;
+            r->position = (float) std::min (p + increment, endPosition);
+        }
+    }
+
+    if (auto* r = record (triggerSample))
+    {
+        r->triggerStart = true;
+        r->increment = inc;
+        r->periodMs = periodMs;
+    }
+
+    curvePosition = std::min ((double) (n + 1) * increment, endPosition);
 
     return leave();
 }

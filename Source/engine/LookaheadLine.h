@@ -106,6 +106,7 @@ private:
         return frames[(size_t) exitSlot];
     }
 
+    /** The instants process() does not run inline: a trigger, a line without delay, or no ring yet. */
     const EngineFrame& processEvent (bool trigger, bool alignToOnset, double inc, double periodMs, double endPosition,
                                      const GainTableView& levelAt) noexcept;
     /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
