@@ -116,6 +116,10 @@ HostPosition MarluneProcessor::readHostPosition() noexcept
 
     if (const auto ppq = position->getPpqPosition())
         result.ppqPosition = *ppq;
+    else if (const auto samples = position->getTimeInSamples(); samples.hasValue() && result.bpm.has_value())
+        // Some LV2 hosts send the transport's sample position and tempo but no beat: counted from the song's
+        // start at that tempo, which is exact while the tempo stays constant.
+        result.ppqPosition = (double) *samples * *result.bpm / (60.0 * sampleRate);
 
     lastHostPosition = result;
     return result;

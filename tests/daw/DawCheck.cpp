@@ -6,10 +6,7 @@
 //   MarluneDawCheck lv2-state
 //   MarluneDawCheck lv2-settings <state.ttl>
 //   MarluneDawCheck aligned <export.wav>
-//   MarluneDawCheck check [--free-running] <scenario> <export.wav> [<audio export.wav>]
-//
-// --free-running: the host told the plug-in nothing of its timeline (Ardour's LV2 hosting), so SYNC runs on
-// Marlune's own clock; its curves are compared at the phase that clock has instead of the timeline's.
+//   MarluneDawCheck check <scenario> <export.wav> [<audio export.wav>]
 
 #include "DawScene.h"
 #include "FloatWav.h"
@@ -56,8 +53,8 @@ namespace
     };
 
     /** Marlune's own gains for the session: the processor fed the bass and the given sidechain in host-sized
-        blocks under a 120 BPM transport starting at `startBeat`, its latency removed as the host does. */
-    Gains referenceGains (const Setup& setup, const std::vector<float>& sidechain, double startBeat = 0.0)
+        blocks under a 120 BPM transport starting at beat 0, its latency removed as the host does. */
+    Gains referenceGains (const Setup& setup, const std::vector<float>& sidechain)
     {
         ProcessorHarness harness (DawScene::kSampleRate, 1024, 2, 2);
 
@@ -71,7 +68,7 @@ namespace
         harness.processor.updateLatencyForMode();
         harness.playHead.bpm = 120.0;
         harness.playHead.transportBpm = 120.0;
-        harness.playHead.ppq = startBeat;
+        harness.playHead.ppq = 0.0;
 
         const auto latency = harness.processor.getLatencySamples();
         // Past the session's end too, so that the window around its last samples is complete.
@@ -167,33 +164,6 @@ namespace
     }
 
     /** The first sample from `from` on where the gain falls through `level`. */
-    int firstFallThrough (const Gains& gains, int from, float level)
-    {
-        for (auto i = (size_t) std::max (from, 1); i < gains.size(); ++i)
-            if (gains[i - 1] > level && gains[i] <= level)
-                return (int) i;
-
-        return -1;
-    }
-
-    /** Where on its own clock a free-running SYNC sits at the export's first sample: the beat position a reference
-        rendering has to start at for its curves to fall where the export's do. `onTimeline` is the rendering of
-        the same setup from beat 0; both repeat every `periodBeats`. */
-    double freeRunningStartBeat (const Gains& actual, const Gains& onTimeline, double periodBeats)
-    {
-        const auto [low, high] = std::minmax_element (onTimeline.begin() + kSettle, onTimeline.end());
-        const auto level = (*low + *high) * 0.5f;
-        const auto actualFall = firstFallThrough (actual, kSettle, level);
-        const auto referenceFall = firstFallThrough (onTimeline, kSettle, level);
-
-        if (actualFall < 0 || referenceFall < 0)
-            throw std::runtime_error ("no curve to take the free-running phase from");
-
-        const auto beatsPerSample = 1.0 / DawScene::kSamplesPerBeat;
-        const auto lateBeats = std::fmod ((actualFall - referenceFall) * beatsPerSample, periodBeats);
-        return std::fmod (2.0 * periodBeats - lateBeats, periodBeats);
-    }
-
     Gains exportedGains (const std::string& path, Checker& checker)
     {
         const auto wav = FloatWav::read (path);
@@ -229,33 +199,20 @@ namespace
 
     const std::vector<float> kicksInPlace = DawScene::kicksOnTimeline (DawScene::kKickRegionStart, DawScene::kLength);
 
-    int checkScenario (const std::string& scenario, const std::vector<std::string>& files, bool freeRunning)
+    int checkScenario (const std::string& scenario, const std::vector<std::string>& files)
     {
         Checker checker;
         const auto gains = exportedGains (files.at (0), checker);
         const auto n = DawScene::kLength;
 
-        // Where the SYNC curves of a setup repeating every `periodBeats` start: on the timeline's beat 0, or
-        // wherever Marlune's own clock stood when the export began.
-        const auto syncStart = [&] (const Setup& setup, double periodBeats)
-        {
-            if (! freeRunning)
-                return 0.0;
-
-            const auto start = freeRunningStartBeat (gains, referenceGains (setup, kicksInPlace), periodBeats);
-            std::cout << "note: SYNC runs on Marlune's own clock, " << start << " beats into its cycle at the start\n";
-            return start;
-        };
-
         if (scenario == "sync")
         {
-            const auto expected = referenceGains ({}, kicksInPlace, syncStart ({}, 1.0));
+            const auto expected = referenceGains ({}, kicksInPlace);
             checker.expectWithinWindow (gains, expected, kSettle, n, kSyncWindow,
                                         "SYNC: the default curve dips on every beat");
 
-            // Each dip's falling edge, where it passes half-way down to the curve's first level; on Marlune's own
-            // clock the dips keep the beat's length but not the timeline's beats.
-            for (int beat = 1; ! freeRunning && beat < n / DawScene::kSamplesPerBeat; ++beat)
+            // Each dip's falling edge, where it passes half-way down to the curve's first level.
+            for (int beat = 1; beat < n / DawScene::kSamplesPerBeat; ++beat)
             {
                 const auto searchFrom = beat * DawScene::kSamplesPerBeat - kLeadIn;
                 const auto actual = curveStart (gains, searchFrom, 0);
@@ -300,7 +257,6 @@ namespace
         {
             // The lane: 100 % for beats 0-2, 0 % for beats 3-5, 50 % from beat 6 on.
             const auto beat = DawScene::kSamplesPerBeat;
-            const auto start = syncStart ({}, 1.0);
             const struct { float amount; int from; int to; } segments[] {
                 { 100.0f, kSettle, 3 * beat - kAutomationBlock },
                 { 0.0f, 3 * beat + kAutomationSettle, 6 * beat - kAutomationBlock },
@@ -311,7 +267,7 @@ namespace
             {
                 Setup setup;
                 setup.amount = s.amount;
-                checker.expectWithinWindow (gains, referenceGains (setup, kicksInPlace, start), s.from, s.to, kSyncWindow,
+                checker.expectWithinWindow (gains, referenceGains (setup, kicksInPlace), s.from, s.to, kSyncWindow,
                                             "automated amount at " + std::to_string ((int) s.amount)
                                                 + " % from sample " + std::to_string (s.from) + " to "
                                                 + std::to_string (s.to));
@@ -322,11 +278,11 @@ namespace
             Setup setup;
             setup.editedCurve = true;
             setup.lengthIndex = 2.0f;
-            const auto expected = referenceGains (setup, kicksInPlace, syncStart (setup, 2.0));
+            const auto expected = referenceGains (setup, kicksInPlace);
             checker.expectWithinWindow (gains, expected, kSettle, n, kSyncWindow,
                                         "reopened session: the edited curve over 1/2 notes");
 
-            const auto unedited = referenceGains ({}, kicksInPlace, syncStart ({}, 1.0));
+            const auto unedited = referenceGains ({}, kicksInPlace);
             auto largest = 0.0f;
             for (int i = kSettle; i < n; ++i)
                 largest = std::max (largest, std::abs (gains[(size_t) i] - unedited[(size_t) i]));
@@ -491,11 +447,7 @@ int main (int argc, char** argv)
 
         if (args.size() >= 3 && args[0] == "check")
         {
-            const auto freeRunning = args[1] == "--free-running";
-            const auto scenario = args.begin() + (freeRunning ? 2 : 1);
-
-            if (scenario + 1 < args.end())
-                return checkScenario (*scenario, { scenario + 1, args.end() }, freeRunning);
+            return checkScenario (args[1], { args.begin() + 2, args.end() });
         }
     }
     catch (const std::exception& e)
@@ -505,6 +457,6 @@ int main (int argc, char** argv)
     }
 
     std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | lv2-state | lv2-settings <state.ttl>"
-                 " | aligned <export.wav> | check [--free-running] <scenario> <export.wav>...\n";
+                 " | aligned <export.wav> | check <scenario> <export.wav>...\n";
     return 2;
 }

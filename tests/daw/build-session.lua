@@ -79,6 +79,17 @@ for c = 0, sidechain:n_ports ():n_audio () - 1 do
 end
 kick:gain_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 
+-- Ardour 7.3 hands an LV2 plug-in's event input, which takes MIDI and the transport alike, a buffer only when the
+-- insert maps a MIDI input to it: a MIDI port on the sidechain input, wired to that pin, gives it one.
+if kind == "LV2" then
+  local midi = ARDOUR.DataType ("midi")
+  if sidechain:add_port ("", nil, midi) ~= 0 then fail ("no MIDI port on the sidechain input") end
+  local map = insert:input_map (0)
+  map:set (midi, 0, 0)
+  insert:set_input_map (0, map)
+  if insert:input_map (0):get (midi, 0) ~= 0 then fail ("the plug-in's MIDI input is not wired to the sidechain") end
+end
+
 -- Ardour learns a latency change from the plug-in within a moment.
 local function expectLatency (expected)
   for _ = 1, 50 do

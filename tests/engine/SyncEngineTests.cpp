@@ -168,6 +168,35 @@ TEST (SyncEngine, AHostThatReportsTheTransportOnlyWhenItChangesIsFollowedBetween
     }
 }
 
+TEST (SyncEngine, AHostThatSendsOnlyItsSamplePositionIsFollowedOnTheGridItImplies)
+{
+    // Some LV2 hosts send the transport's sample position and tempo but no beat position.
+    struct Case { const char* what; juce::int64 startSample; double bpm; };
+
+    for (const auto& c : { Case { "from the start", 0, 120.0 },
+                           Case { "located mid-beat", 30011, 120.0 },
+                           Case { "located late at another tempo", 9600000, 97.0 } })
+    {
+        ProcessorHarness withBeat (48000.0, 512);
+        withBeat.playHead.bpm = withBeat.playHead.transportBpm = c.bpm;
+        withBeat.playHead.ppq = (double) c.startSample * c.bpm / (60.0 * 48000.0);
+        const auto expected = withBeat.run (withBeat.constantInput (96000, 0.5f));
+
+        ProcessorHarness samplesOnly (48000.0, 512);
+        samplesOnly.playHead.bpm = samplesOnly.playHead.transportBpm = c.bpm;
+        samplesOnly.playHead.ppq.reset();
+        samplesOnly.playHead.samples = c.startSample;
+        const auto heard = samplesOnly.run (samplesOnly.constantInput (96000, 0.5f));
+
+        ASSERT_EQ (heard.size(), expected.size());
+
+        // The beat is worked out per block from the sample count rather than summed, so the last bits may differ.
+        for (size_t ch = 0; ch < heard.size(); ++ch)
+            for (size_t i = 0; i < heard[ch].size(); ++i)
+                ASSERT_NEAR (heard[ch][i], expected[ch][i], 1.0e-5f) << c.what << ", sample " << i;
+    }
+}
+
 TEST (SyncEngine, NonFiniteInputNeverReachesTheOutput)
 {
     for (const auto channels : { 1, 2 })

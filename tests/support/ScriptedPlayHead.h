@@ -4,14 +4,15 @@
 
 #include <optional>
 
-/** A host transport for tests: tempo, beat position and playing flag, advanced block by block with the real
-    sample rate. Fields left empty are not reported, as a host that does not know them would do. */
+/** A host transport for tests: tempo, beat position, sample position and playing flag, advanced block by block
+    with the real sample rate. Fields left empty are not reported, as a host that does not know them would do. */
 class ScriptedPlayHead final : public juce::AudioPlayHead
 {
 public:
     std::optional<double> bpm { 120.0 };
     double transportBpm = 120.0; // the tempo the position moves at, whatever is reported
     std::optional<double> ppq { 0.0 };
+    std::optional<juce::int64> samples;
     bool playing = true;
     bool hasPosition = true;
 
@@ -29,6 +30,9 @@ public:
         if (ppq.has_value())
             info.setPpqPosition (*ppq);
 
+        if (samples.has_value())
+            info.setTimeInSamples (*samples);
+
         return info;
     }
 
@@ -37,5 +41,8 @@ public:
     {
         if (playing && ppq.has_value())
             *ppq += (double) numSamples * transportBpm / (60.0 * sampleRate);
+
+        if (playing && samples.has_value())
+            *samples += numSamples;
     }
 };
