@@ -143,23 +143,26 @@ int BandSplitter::split (const float* const* input, float* const* band, float* c
 
         if (t <= numSamples)
             pipeline.lowStagesAtEnds (t < numSamples ? in (t) : zero, t == 0, t == numSamples);
-
-        if (t < numSamples)
-            perSample (t);
     };
 
-    for (int t = 0; t < 3; ++t)
-        stepAtEnds (t);
-
-    for (int t = 3; t < numSamples; ++t)
+    // perSample is called from this one loop: the engine ran slower with a copy of its work in three loops.
+    for (int t = 0; t < numSamples; ++t)
     {
-        out (t - 3);
-        pipeline.highAndAlignStages();
-        pipeline.lowStages (in (t));
+        if (t < 3)
+        {
+            stepAtEnds (t);
+        }
+        else
+        {
+            out (t - 3);
+            pipeline.highAndAlignStages();
+            pipeline.lowStages (in (t));
+        }
+
         perSample (t);
     }
 
-    for (int t = std::max (3, numSamples); t < numSamples + 3; ++t)
+    for (int t = numSamples; t < numSamples + 3; ++t)
         stepAtEnds (t);
 
     pipeline.store (state.s, numChannels > 1);
