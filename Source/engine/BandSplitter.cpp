@@ -7,8 +7,8 @@ void BandSplitter::Tuning::set (size_t channel, float cutoff, double rate) noexc
 {
     const auto gain = (float) std::tan (juce::MathConstants<double>::pi * (double) cutoff / rate);
     g[channel] = gain;
-    h[channel] = (float) (1.0 / (1.0 + r2 * gain + gain * gain));
-    r2PlusG[channel] = r2 + gain;
+    h[channel] = (float) (1.0 / (1.0 + SplitPipeline::r2 * gain + gain * gain));
+    r2PlusG[channel] = SplitPipeline::r2 + gain;
 }
 
 void BandSplitter::prepare (double newSampleRate, int, float bandSwitch)
@@ -72,5 +72,8 @@ void BandSplitter::nextMixes (float* mixes, int numSamples) noexcept
 void BandSplitter::resetChannel (int channel) noexcept
 {
     for (auto& lanes : state.s)
+    {
         lanes[(size_t) channel] = 0.0f;
+        lanes[(size_t) channel + 2] = 0.0f;
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterLanes.h"
+#include "SplitPipeline.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -11,7 +11,7 @@
     The filters run on every sample whatever the band switch says, so switching never starts from cold state.
 
     The filters are the framework's Linkwitz-Riley design, computed with the same operations in the same order, so
-    they give the same bits; the two channels run side by side in the lanes of one vector register. */
+    they give the same bits; SplitPipeline runs them on both channels in the lanes of three vector registers. */
 class BandSplitter
 {
 public:
@@ -69,54 +69,15 @@ private:
         void set (size_t channel, float cutoff, double sampleRate) noexcept;
     };
 
-    struct Coefficients
-    {
-        FilterLanes g, h, r2PlusG;
-    };
-
-    /** One two-pole stage of the framework's Linkwitz-Riley filter, with its operations in the same order: returns
-        its high-pass output and leaves its band-pass and low-pass outputs in yB and yL. */
-    static FilterLanes stage (FilterLanes x, const Coefficients& k, FilterLanes& s1, FilterLanes& s2, FilterLanes& yB,
-                              FilterLanes& yL) noexcept
-    {
-        const auto yH = (x - k.r2PlusG * s1 - s2) * k.h;
-        yB = k.g * yH + s1;
-        s1 = k.g * yH + yB;
-        yL = k.g * yB + s2;
-        s2 = k.g * yB + yL;
-        return yH;
-    }
-
-    /** The filter's low-pass output, and its high-pass output formed as all-pass minus low-pass. */
-    static FilterLanes lowAndHigh (FilterLanes x, const Coefficients& k, FilterLanes r2Lanes, FilterLanes* s,
-                                   FilterLanes& high) noexcept
-    {
-        FilterLanes yB, yL, yB2, yL2;
-        const auto yH = stage (x, k, s[0], s[1], yB, yL);
-        stage (yL, k, s[2], s[3], yB2, yL2);
-        high = yL - r2Lanes * yB + yH - yL2;
-        return yL2;
-    }
-
-    static FilterLanes allPass (FilterLanes x, const Coefficients& k, FilterLanes r2Lanes, FilterLanes* s) noexcept
-    {
-        FilterLanes yB, yL;
-        const auto yH = stage (x, k, s[0], s[1], yB, yL);
-        return yL - r2Lanes * yB + yH;
-    }
-
-    static Coefficients load (const Tuning& t) noexcept
+    static SplitPipeline::Coefficients load (const Tuning& t) noexcept
     {
         return { FilterLanes::load (t.g), FilterLanes::load (t.h), FilterLanes::load (t.r2PlusG) };
     }
 
-    // The framework's filter keeps the square root of two as a float and computes with it in float.
-    static inline const float r2 = (float) std::sqrt (2.0);
-
-    /** The two integrator states of each of the filters' two-pole stages. */
+    /** The filters' integrator states, packed as the pipeline runs them: channel c in lanes c and c + 2. */
     struct State
     {
-        alignas (16) std::array<Lanes, 10> s {};
+        alignas (16) SplitPipeline::State s {};
     };
 
     Tuning lowSplit, highSplit, phaseAlign;
@@ -137,7 +98,7 @@ template <typename PerSample>
 int BandSplitter::split (const float* const* input, float* const* band, float* const* rest, int numChannels,
                          int numSamples, PerSample&& perSample) noexcept
 {
-    if (numChannels <= 0)
+    if (numChannels <= 0 || numSamples <= 0)
     {
         for (int i = 0; i < numSamples; ++i)
             perSample (i);
@@ -145,58 +106,66 @@ int BandSplitter::split (const float* const* input, float* const* band, float* c
         return 0;
     }
 
-    const auto low = load (lowSplit);
-    const auto high = load (highSplit);
-    const auto align = load (phaseAlign);
-    const auto r2Lanes = FilterLanes::fill (r2);
-    // A finite part times zero is zero, anything else gives NaN, which then stays in the sum.
+    SplitPipeline pipeline (load (lowSplit), load (highSplit), load (phaseAlign), state.s);
+    // A finite part times zero is zero, anything else gives NaN, which then stays in the sum. The rest subtracts
+    // the band, so a band that is not finite makes the rest not finite too: probing the rest covers both.
     const auto zero = FilterLanes::fill (0.0f);
     auto probe = zero;
 
-    std::array<FilterLanes, 10> s;
-    for (size_t k = 0; k < s.size(); ++k)
-        s[k] = FilterLanes::load (state.s[k]);
-
-    // A mono signal runs in both lanes; the second lane's state is not kept, so a second channel that comes back
-    // later finds its filters as it left them.
+    // A mono signal runs in both channels' lanes; the second channel's state is not kept, so a second channel that
+    // comes back later finds its filters as it left them. Its parts are written first and the first's replace them.
     const auto* in0 = input[0];
     const auto* in1 = input[numChannels > 1 ? 1 : 0];
     auto* band1 = band[numChannels > 1 ? 1 : 0];
     auto* rest1 = rest[numChannels > 1 ? 1 : 0];
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto in = [&] (int i) { return FilterLanes::pair (in0[i], in1[i]); };
+    const auto out = [&] (int i)
     {
-        const auto x = FilterLanes::pair (in0[i], in1[i]);
-        FilterLanes upper, top;
-        const auto lower = lowAndHigh (x, low, r2Lanes, &s[0], upper);
-        const auto mid = lowAndHigh (upper, high, r2Lanes, &s[4], top);
-        const auto restPart = allPass (lower, align, r2Lanes, &s[8]) + top;
-
-        if (numChannels > 1)
-        {
-            band1[i] = mid.second();
-            rest1[i] = restPart.second();
-        }
-
-        band[0][i] = mid.first();
+        FilterLanes restPart;
+        const auto bandPart = pipeline.highStage (restPart);
+        band1[i] = bandPart.second();
+        rest1[i] = restPart.second();
+        band[0][i] = bandPart.first();
         rest[0][i] = restPart.first();
-        probe = probe + (mid * zero + restPart * zero);
-        perSample (i);
-    }
+        probe = probe + restPart * zero;
+    };
 
-    for (size_t k = 0; k < s.size(); ++k)
+    // Step t splits sample t - 3; the first and last three steps fill and drain the pipeline, so that no stage
+    // runs on a sample outside this call, whose tuning may differ from the next call's.
+    const auto stepAtEnds = [&] (int t)
     {
-        if (numChannels > 1)
+        if (t >= 3)
+            out (t - 3);
+
+        if (t >= 2 && t <= numSamples + 1)
+            pipeline.highAndAlignStages();
+
+        if (t <= numSamples)
+            pipeline.lowStagesAtEnds (t < numSamples ? in (t) : zero, t == 0, t == numSamples);
+    };
+
+    // perSample is called from this one loop: the engine ran slower with a copy of its work in three loops.
+    for (int t = 0; t < numSamples; ++t)
+    {
+        if (t < 3)
         {
-            s[k].store (state.s[k]);
+            stepAtEnds (t);
         }
         else
         {
-            alignas (16) Lanes lanes;
-            s[k].store (lanes);
-            state.s[k][0] = lanes[0];
+            out (t - 3);
+            pipeline.highAndAlignStages();
+            pipeline.lowStages (in (t));
         }
+
+        perSample (t);
     }
+
+    for (int t = numSamples; t < numSamples + 3; ++t)
+        stepAtEnds (t);
+
+    pipeline.store (state.s, numChannels > 1);
 
     const auto firstOverflowed = ! juce::exactlyEqual (probe.first(), 0.0f);
     const auto secondOverflowed = numChannels > 1 && ! juce::exactlyEqual (probe.second(), 0.0f);

@@ -21,6 +21,16 @@ struct FilterLanes
     float first() const noexcept { return _mm_cvtss_f32 (v); }
     float second() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
+    /** Lanes 0 and 1 of low, then lanes 0 and 1 of high. */
+    static FilterLanes join (FilterLanes low, FilterLanes high) noexcept { return { _mm_movelh_ps (low.v, high.v) }; }
+    /** Lanes 0 and 1 of low, then lanes 2 and 3 of high. */
+    static FilterLanes splice (FilterLanes low, FilterLanes high) noexcept
+    {
+        return { _mm_shuffle_ps (low.v, high.v, _MM_SHUFFLE (3, 2, 1, 0)) };
+    }
+    /** Lanes 2 and 3 in lanes 0 and 1 (and kept in 2 and 3). */
+    FilterLanes upperHalf() const noexcept { return { _mm_movehl_ps (v, v) }; }
+
     friend FilterLanes operator+ (FilterLanes a, FilterLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend FilterLanes operator- (FilterLanes a, FilterLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend FilterLanes operator* (FilterLanes a, FilterLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
@@ -37,6 +47,10 @@ struct FilterLanes
     void store (std::array<float, 4>& lanes) const noexcept { lanes = v; }
     float first() const noexcept { return v[0]; }
     float second() const noexcept { return v[1]; }
+
+    static FilterLanes join (FilterLanes low, FilterLanes high) noexcept { return { { low.v[0], low.v[1], high.v[0], high.v[1] } }; }
+    static FilterLanes splice (FilterLanes low, FilterLanes high) noexcept { return { { low.v[0], low.v[1], high.v[2], high.v[3] } }; }
+    FilterLanes upperHalf() const noexcept { return { { v[2], v[3], v[2], v[3] } }; }
 
     template <typename Op>
     static FilterLanes zip (FilterLanes a, FilterLanes b, Op op) noexcept

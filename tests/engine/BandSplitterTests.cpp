@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -124,6 +125,106 @@ TEST (BandSplitter, GivesTheSameBitsAsTheFrameworksFiltersOneSampleAtATime)
                 }
             }
         }
+    }
+}
+
+TEST (BandSplitter, KeepsTheBitsAndReportsOverflowInCallsOfEveryLength)
+{
+    // The filters run several samples apart within a call and are retuned between calls, so calls of one to four
+    // samples, full calls and their mixes must all give the reference's bits. Some calls of each case are loud
+    // enough to overflow one channel's filters: the splitter must report exactly the channels whose parts were not all
+    // finite, and after their reset both splitters go on alike.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> lengths;
+        std::vector<int> channelCounts;
+        int loudChannel;
+    };
+
+    const Case cases[] { { "one sample per call, stereo", { 1 }, { 2 }, 1 },
+                         { "one sample per call, mono", { 1 }, { 1 }, 0 },
+                         { "one to four samples, stereo", { 1, 2, 3, 4 }, { 2 }, 0 },
+                         { "one to four samples, mono", { 1, 2, 3, 4 }, { 1 }, 0 },
+                         { "full calls, stereo", { 32 }, { 2 }, 1 },
+                         { "full calls, mono", { 32 }, { 1 }, 0 },
+                         { "mixed lengths, a channel that comes and goes", { 32, 1, 3, 32, 2, 4 }, { 2, 2, 1, 2, 1 }, 1 } };
+
+    constexpr int kCalls = 600;
+    // Loud calls for at least forty samples, so that even one-sample calls overflow.
+    constexpr int kLoudFrom = 200;
+    constexpr int kLoudTo = 240;
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        std::mt19937 random (99u);
+        std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+
+        BandSplitter splitter;
+        ReferenceSplitter reference;
+        splitter.prepare (48000.0, 512, 1.0f);
+        reference.prepare (48000.0, 512, 1.0f);
+        auto overflows = 0;
+
+        for (int call = 0; call < kCalls; ++call)
+        {
+            // The edges keep gliding, so nearly every call has a tuning of its own.
+            if (call % 100 == 0)
+            {
+                const auto low = call % 200 == 0 ? 120.0f : 900.0f;
+                const auto high = call % 200 == 0 ? 4000.0f : 1500.0f;
+                splitter.setTargets (low, high);
+                reference.setTargets (low, high);
+            }
+
+            const auto length = testCase.lengths[(size_t) call % testCase.lengths.size()];
+            const auto numChannels = testCase.channelCounts[(size_t) call % testCase.channelCounts.size()];
+            splitter.updateEdges (numChannels);
+            reference.updateEdges (numChannels);
+
+            std::array<std::array<float, 32>, 2> input {}, band {}, rest {};
+
+            for (size_t c = 0; c < input.size(); ++c)
+                for (auto& x : input[c])
+                    x = unit (random) * (call >= kLoudFrom && call < kLoudTo && (int) c == testCase.loudChannel ? 3.0e38f : 1.0f);
+
+            const std::array<const float*, 2> in { input[0].data(), input[1].data() };
+            const std::array<float*, 2> bandOut { band[0].data(), band[1].data() };
+            const std::array<float*, 2> restOut { rest[0].data(), rest[1].data() };
+            const auto overflowed = splitter.split (in.data(), bandOut.data(), restOut.data(), numChannels, length);
+            auto expectedOverflow = 0;
+
+            for (int i = 0; i < length; ++i)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto k = (size_t) i;
+                    const auto expected = reference.split (c, input[(size_t) c][k]);
+                    ASSERT_EQ (std::memcmp (&band[(size_t) c][k], &expected.band, sizeof (float)), 0)
+                        << "call " << call << ", sample " << i << ", channel " << c;
+                    ASSERT_EQ (std::memcmp (&rest[(size_t) c][k], &expected.rest, sizeof (float)), 0)
+                        << "call " << call << ", sample " << i << ", channel " << c;
+
+                    if (! std::isfinite (expected.band) || ! std::isfinite (expected.rest))
+                        expectedOverflow |= 1 << c;
+                }
+            }
+
+            ASSERT_EQ (overflowed, expectedOverflow) << "call " << call;
+            overflows += overflowed != 0 ? 1 : 0;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                if ((overflowed & (1 << c)) != 0)
+                {
+                    splitter.resetChannel (c);
+                    reference.resetChannel (c);
+                }
+            }
+        }
+
+        EXPECT_GT (overflows, 0);
     }
 }
 

@@ -67,3 +67,11 @@ ReferenceSplitter::Parts ReferenceSplitter::split (int channel, float x) noexcep
     const auto lowAligned = phaseAlignFilters[c].processSample (0, lowPart);
     return { midPart, lowAligned + topPart };
 }
+
+void ReferenceSplitter::resetChannel (int channel) noexcept
+{
+    const auto c = (size_t) channel;
+    lowSplitFilters[c].reset();
+    highSplitFilters[c].reset();
+    phaseAlignFilters[c].reset();
+}

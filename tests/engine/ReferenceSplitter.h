@@ -28,6 +28,9 @@ public:
 
     Parts split (int channel, float x) noexcept;
 
+    /** Clears one channel's filter state, keeping its tuning. */
+    void resetChannel (int channel) noexcept;
+
     float nextMix() noexcept { return bandMixSmoother.getNextValue(); }
 
     float getLowEdge() const noexcept { return smoothedLowEdge; }
