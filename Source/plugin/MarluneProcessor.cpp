@@ -114,12 +114,15 @@ HostPosition MarluneProcessor::readHostPosition() noexcept
     if (const auto bpm = position->getBpm())
         result.bpm = *bpm;
 
+    const auto samples = position->getTimeInSamples();
+    const auto tempo = result.bpm.value_or (0.0);
+
     if (const auto ppq = position->getPpqPosition())
         result.ppqPosition = *ppq;
-    else if (const auto samples = position->getTimeInSamples(); samples.hasValue() && result.bpm.has_value())
+    else if (samples.hasValue() && std::isfinite (tempo) && tempo > 0.0)
         // Some LV2 hosts send the transport's sample position and tempo but no beat: counted from the song's
         // start at that tempo, which is exact while the tempo stays constant.
-        result.ppqPosition = (double) *samples * *result.bpm / (60.0 * sampleRate);
+        result.ppqPosition = (double) *samples * tempo / (60.0 * sampleRate);
 
     lastHostPosition = result;
     return result;
