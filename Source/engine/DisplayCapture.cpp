@@ -6,8 +6,7 @@ void DisplayCapture::startDisplayCycle (double periodMs) noexcept
 {
     // What the ending cycle gathered last belongs to it.
     flushDisplay();
-    lastBin = -1;
-    binMaxInput = binMaxOutput = binMaxSidechain = cycleMaxSidechain = 0.0f;
+    gathering = {};
 
     // 0 means "no cycle", so the counter skips it when it wraps.
     cycleCounter = (int) ((unsigned int) cycleCounter + 1u);
@@ -24,10 +23,9 @@ void DisplayCapture::resetDisplayCapture() noexcept
 {
     flushDisplay();
     cycleCounter = 0;
-    lastBin = -1;
+    gathering = {};
     triggerDisplayPhase = 1.0;
     triggerDisplayIncrement = 0.0;
-    binMaxInput = binMaxOutput = binMaxSidechain = cycleMaxSidechain = 0.0f;
     publishedCycle.store (0, std::memory_order_release);
     cycleSidechainMax.store (0.0f, std::memory_order_relaxed);
 
@@ -61,6 +59,53 @@ void DisplayCapture::startTriggerCycle (double increment, double periodMs, std::
     markerCount = 0;
     startDisplayCycle (periodMs);
     addMarker (0.0, MarkerKind::fired, 0.0f);
+}
+
+void DisplayCapture::gatherDisplayBins (const double* positions, const float* inputs, const float* outputs,
+                                        const float* sidechainLevels, int count) noexcept
+{
+    auto g = gathering;
+
+    for (int i = 0; i < count; ++i)
+        gatherBin (g, positions[i], inputs[i], outputs[i], sidechainLevels[i]);
+
+    gathering = g;
+}
+
+void DisplayCapture::gatherTriggerBins (const TriggerSamples& samples) noexcept
+{
+    auto g = gathering;
+    auto phase = triggerDisplayPhase;
+    auto increment = triggerDisplayIncrement;
+
+    for (int i = 0; i < samples.count; ++i)
+    {
+        // A curve's start and a near miss waiting for its place go through the members, as sample by sample.
+        if (samples.triggerStarts[i] || pendingCount > 0)
+        {
+            gathering = g;
+            triggerDisplayPhase = phase;
+
+            if (samples.triggerStarts[i])
+                startTriggerCycle (samples.increments[i], samples.periodsMs[i], samples.frameSamples[i]);
+
+            gatherTriggerBin (samples.inputPeaks[i], samples.outputPeaks[i], samples.sidechainLevels[i],
+                              samples.frameSamples[i]);
+            g = gathering;
+            phase = triggerDisplayPhase;
+            increment = triggerDisplayIncrement;
+            continue;
+        }
+
+        if (phase >= 1.0)
+            continue;
+
+        gatherBin (g, phase, samples.inputPeaks[i], samples.outputPeaks[i], samples.sidechainLevels[i]);
+        phase += increment;
+    }
+
+    gathering = g;
+    triggerDisplayPhase = phase;
 }
 
 void DisplayCapture::noteNearMiss (std::int64_t onsetSample, float shortfallDb, bool tooSoon,
@@ -106,8 +151,7 @@ void DisplayCapture::addMarker (double position, MarkerKind kind, float shortfal
     if (markerCount >= kMaxMarkers)
         return;
 
-    const auto scaled = position * (double) kNumBins;
-    const auto bin = scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
+    const auto bin = binFor (position);
     const auto i = (size_t) markerCount++;
 
     // Unstamped first, as a bin taken over from another cycle is.

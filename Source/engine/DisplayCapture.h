@@ -58,7 +58,30 @@ public:
         capture. */
     void gatherDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept;
     void gatherTriggerBin (float inputPeak, float outputPeak, float sidechainLevel, std::int64_t frameSample) noexcept;
+
+    /** The per-sample writers over a run of samples at once, with what they gather held in registers: gathered
+        sample by sample, every value went through memory and waited on the one before it. */
+    void gatherDisplayBins (const double* positions, const float* inputs, const float* outputs,
+                            const float* sidechainLevels, int count) noexcept;
+
+    /** A chunk of the trigger modes' samples: per sample the peaks, the sidechain level and the frame it comes from,
+        and where a curve starts, its increment and period. */
+    struct TriggerSamples
+    {
+        const float* inputPeaks;
+        const float* outputPeaks;
+        const float* sidechainLevels;
+        const std::int64_t* frameSamples;
+        const bool* triggerStarts;
+        const double* increments;
+        const double* periodsMs;
+        int count;
+    };
+
+    /** For each sample: startTriggerCycle() where a curve starts, then gatherTriggerBin(). */
+    void gatherTriggerBins (const TriggerSamples& samples) noexcept;
     void gatherInputHistory (float sample) noexcept;
+    void gatherInputHistory (const float* samples, int count) noexcept;
     void flushDisplay() noexcept;
     void resetDisplayCapture() noexcept;
 
@@ -88,21 +111,34 @@ private:
         bool tooSoon = false;
     };
 
+    /** The peaks gathered for the bin being filled, not yet published, and the cycle's loudest sidechain. */
+    struct Gathering
+    {
+        int bin = -1;
+        bool pending = false;
+        float input = 0.0f;
+        float output = 0.0f;
+        float sidechain = 0.0f;
+        float cycleSidechain = 0.0f;
+    };
+
     static constexpr int kMaxPending = 16;
 
+    static int binFor (double position) noexcept
+    {
+        const auto scaled = position * (double) kNumBins;
+        return scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
+    }
+
     void addMarker (double position, MarkerKind kind, float shortfallDb) noexcept;
+    void gatherBin (Gathering& g, double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept;
     /** Publishes the peaks gathered for the current bin, unstamping it first when it held another cycle. */
-    void publishBin() noexcept;
+    void publishBin (Gathering& g) noexcept;
     void placePendingMisses (std::int64_t frameSample) noexcept;
 
     int cycleCounter = 0;
-    int lastBin = -1;
-    bool binPending = false;
+    Gathering gathering;
     std::uint32_t pendingHistory = 0;
-    float binMaxInput = 0.0f;
-    float binMaxOutput = 0.0f;
-    float binMaxSidechain = 0.0f;
-    float cycleMaxSidechain = 0.0f;
     double triggerDisplayPhase = 1.0;
     double triggerDisplayIncrement = 0.0;
     std::int64_t cycleStartSample = 0;
@@ -113,43 +149,48 @@ private:
 };
 
 // Called for every sample: defined here so the engine's loop can inline them.
-inline void DisplayCapture::gatherDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
+inline void DisplayCapture::gatherBin (Gathering& g, double position, float inputPeak, float outputPeak,
+                                       float sidechainLevel) noexcept
 {
-    const auto scaled = position * (double) kNumBins;
-    const auto bin = scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
+    const auto bin = binFor (position);
 
-    if (bin != lastBin)
+    if (bin != g.bin)
     {
-        publishBin();
-        lastBin = bin;
-        binMaxInput = binMaxOutput = binMaxSidechain = 0.0f;
+        publishBin (g);
+        g.bin = bin;
+        g.input = g.output = g.sidechain = 0.0f;
     }
 
-    binMaxInput = std::max (binMaxInput, inputPeak);
-    binMaxOutput = std::max (binMaxOutput, outputPeak);
-    binMaxSidechain = std::max (binMaxSidechain, sidechainLevel);
-    cycleMaxSidechain = std::max (cycleMaxSidechain, sidechainLevel);
-    binPending = true;
+    g.input = std::max (g.input, inputPeak);
+    g.output = std::max (g.output, outputPeak);
+    g.sidechain = std::max (g.sidechain, sidechainLevel);
+    g.cycleSidechain = std::max (g.cycleSidechain, sidechainLevel);
+    g.pending = true;
 }
 
-inline void DisplayCapture::publishBin() noexcept
+inline void DisplayCapture::publishBin (Gathering& g) noexcept
 {
-    if (! binPending)
+    if (! g.pending)
         return;
 
-    binPending = false;
-    const auto i = (std::size_t) lastBin;
+    g.pending = false;
+    const auto i = (std::size_t) g.bin;
 
     // A bin taken over from another cycle is unstamped before its peaks change (the peaks are stored with release
     // order), so a reader checking the stamp after its loads never accepts new peaks under an old stamp.
     if (binCycle[i].load (std::memory_order_relaxed) != cycleCounter)
         binCycle[i].store (0, std::memory_order_relaxed);
 
-    cycleSidechainMax.store (cycleMaxSidechain, std::memory_order_relaxed);
-    inputPeaks[i].store (binMaxInput, std::memory_order_release);
-    outputPeaks[i].store (binMaxOutput, std::memory_order_release);
-    sidechainPeaks[i].store (binMaxSidechain, std::memory_order_release);
+    cycleSidechainMax.store (g.cycleSidechain, std::memory_order_relaxed);
+    inputPeaks[i].store (g.input, std::memory_order_release);
+    outputPeaks[i].store (g.output, std::memory_order_release);
+    sidechainPeaks[i].store (g.sidechain, std::memory_order_release);
     binCycle[i].store (cycleCounter, std::memory_order_release);
+}
+
+inline void DisplayCapture::gatherDisplayBin (double position, float inputPeak, float outputPeak, float sidechainLevel) noexcept
+{
+    gatherBin (gathering, position, inputPeak, outputPeak, sidechainLevel);
 }
 
 inline void DisplayCapture::gatherTriggerBin (float inputPeak, float outputPeak, float sidechainLevel,
@@ -167,13 +208,22 @@ inline void DisplayCapture::gatherTriggerBin (float inputPeak, float outputPeak,
 
 inline void DisplayCapture::gatherInputHistory (float sample) noexcept
 {
-    const auto position = inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory++;
-    inputHistory[position % (std::uint32_t) kHistorySize].store (sample, std::memory_order_relaxed);
+    gatherInputHistory (&sample, 1);
+}
+
+inline void DisplayCapture::gatherInputHistory (const float* samples, int count) noexcept
+{
+    const auto first = inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory;
+
+    for (int i = 0; i < count; ++i)
+        inputHistory[(first + (std::uint32_t) i) % (std::uint32_t) kHistorySize].store (samples[i], std::memory_order_relaxed);
+
+    pendingHistory += (std::uint32_t) count;
 }
 
 inline void DisplayCapture::flushDisplay() noexcept
 {
-    publishBin();
+    publishBin (gathering);
 
     if (pendingHistory > 0)
     {

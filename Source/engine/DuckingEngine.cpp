@@ -310,8 +310,7 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
     const auto isAudio = mode == TriggerMode::Audio;
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
-    auto lastGain = gainSmoother.getCurrentValue();
-    auto lastPosition = phase;
+    const EngineFrame* lastLeft = nullptr;
 
     // Each instant enters the line as soon as it is split, so the line's work runs while the filters wait.
     const auto overflowed = splitChunk (chunk, output, sidechain, [&] (int i)
@@ -321,20 +320,20 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
 
         auto noteOn = false;
 
-        for (; midiEvent != midi.cend() && (*midiEvent).samplePosition <= chunk.start + i; ++midiEvent)
+        // AUDIO does not listen to notes.
+        for (; ! isAudio && midiEvent != midi.cend() && (*midiEvent).samplePosition <= chunk.start + i; ++midiEvent)
             noteOn = isNoteOn (*midiEvent) || noteOn;
 
         const auto level = chunk.sidechainLevel[k];
         auto& frame = lookaheadLine.entering();
-        frame = EngineFrame {};
         frame.depth = depths.getNextValue();
         frame.sidechainLevel = level;
+        frame.triggerStart = false;
 
         const auto trigger = isAudio ? onsetDetector.process (level) : noteOn;
         const auto& delayed = lookaheadLine.process (trigger, isAudio, timing.increment, timing.periodMs,
                                                      endPosition, levelAt);
-        lastGain = delayed.gain;
-        lastPosition = (double) delayed.position;
+        lastLeft = &delayed;
 
         if (isAudio)
             watchAttack (level, frame.onset, trigger, delayed.sampleIndex);
@@ -344,15 +343,23 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         // The instant that leaves the line; its audio parts follow through the parts delay below.
         chunk.gain[k] = delayed.gain;
         chunk.triggerStart[k] = delayed.triggerStart;
-        chunk.triggerIncrement[k] = delayed.increment;
-        chunk.triggerPeriodMs[k] = delayed.periodMs;
         chunk.frameSample[k] = delayed.sampleIndex;
+
+        if (delayed.triggerStart)
+        {
+            chunk.triggerIncrement[k] = delayed.increment;
+            chunk.triggerPeriodMs[k] = delayed.periodMs;
+        }
     });
 
     amountSmoother = depths;
+
     // The gain of the frame that left last, held for a switch of the lookahead.
-    gainSmoother.setCurrentAndTargetValue (lastGain);
-    phase = lastPosition;
+    if (lastLeft != nullptr)
+    {
+        gainSmoother.setCurrentAndTargetValue (lastLeft->gain);
+        phase = (double) lastLeft->position;
+    }
 
     // The instants of a chunk that overflowed the filters pass unsplit, before they enter the delay.
     for (int c = 0; c < output.numChannels; ++c)
@@ -411,39 +418,51 @@ void DuckingEngine::mixChunk (Chunk& chunk, const Output& output) noexcept
 
 void DuckingEngine::writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept
 {
-    for (size_t i = 0; i < (size_t) chunk.length; ++i)
+    if (! timing.playing)
     {
-        display.gatherInputHistory (chunk.inputMean[i]);
-
-        if (! timing.playing)
+        lastSyncPhase = -1.0;
+    }
+    else
+    {
+        // The samples between two cycle starts are gathered in one run.
+        auto last = lastSyncPhase;
+        auto runStart = 0;
+        const auto gatherRun = [&] (int end)
         {
-            lastSyncPhase = -1.0;
-            continue;
+            const auto from = (size_t) runStart;
+            display.gatherDisplayBins (chunk.phase.data() + from, chunk.inputPeak.data() + from,
+                                       chunk.outputPeak.data() + from, chunk.sidechainLevel.data() + from,
+                                       end - runStart);
+            runStart = end;
+        };
+
+        for (int i = 0; i < chunk.length; ++i)
+        {
+            const auto samplePhase = chunk.phase[(size_t) i];
+
+            if (last < 0.0 || samplePhase < last
+                || std::abs (samplePhase - last - timing.increment) > 2.0 * timing.increment + 1e-7)
+            {
+                gatherRun (i);
+                display.startDisplayCycle (timing.periodMs);
+            }
+
+            last = samplePhase;
         }
 
-        const auto samplePhase = chunk.phase[i];
-
-        if (lastSyncPhase < 0.0 || samplePhase < lastSyncPhase
-            || std::abs (samplePhase - lastSyncPhase - timing.increment) > 2.0 * timing.increment + 1e-7)
-            display.startDisplayCycle (timing.periodMs);
-
-        display.gatherDisplayBin (samplePhase, chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i]);
-        lastSyncPhase = samplePhase;
+        gatherRun (chunk.length);
+        lastSyncPhase = last;
     }
 
+    display.gatherInputHistory (chunk.inputMean.data(), chunk.length);
     display.flushDisplay();
 }
 
 void DuckingEngine::writeTriggeredDisplay (const Chunk& chunk) noexcept
 {
-    for (size_t i = 0; i < (size_t) chunk.length; ++i)
-    {
-        if (chunk.triggerStart[i])
-            display.startTriggerCycle (chunk.triggerIncrement[i], chunk.triggerPeriodMs[i], chunk.frameSample[i]);
-
-        display.gatherInputHistory (chunk.inputMean[i]);
-        display.gatherTriggerBin (chunk.inputPeak[i], chunk.outputPeak[i], chunk.sidechainLevel[i], chunk.frameSample[i]);
-    }
-
+    display.gatherTriggerBins ({ chunk.inputPeak.data(), chunk.outputPeak.data(), chunk.sidechainLevel.data(),
+                                 chunk.frameSample.data(), chunk.triggerStart.data(), chunk.triggerIncrement.data(),
+                                 chunk.triggerPeriodMs.data(), chunk.length });
+    display.gatherInputHistory (chunk.inputMean.data(), chunk.length);
     display.flushDisplay();
 }

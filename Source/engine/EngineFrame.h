@@ -12,6 +12,7 @@ struct EngineFrame
     float position = 0.0f;
     bool onset = false;
     bool triggerStart = false;
+    // The curve's speed and period, set where a curve starts and meaningless elsewhere.
     double increment = 0.0;
     double periodMs = 500.0;
     std::int64_t sampleIndex = -1;
