@@ -152,6 +152,14 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     auto midiEvent = midi.cbegin();
     Chunk chunk;
 
+    // The parts of a channel the block does not have enter the delay as silence.
+    for (auto c = (size_t) juce::jmax (0, output.numChannels); c < chunk.dry.size(); ++c)
+    {
+        chunk.dry[c].fill (0.0f);
+        chunk.bandPart[c].fill (0.0f);
+        chunk.restPart[c].fill (0.0f);
+    }
+
     // The edges move every kLength samples from the block's start, so each chunk splits with one tuning.
     for (chunk.start = 0; chunk.start < numSamples; chunk.start += Chunk::kLength)
     {
@@ -160,8 +168,10 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
 
         if (mode == TriggerMode::Sync)
             splitWithSyncGains (chunk, output, sidechain, timing);
+        else if (mode == TriggerMode::Audio)
+            splitWithTriggeredGains<TriggerMode::Audio> (chunk, output, sidechain, timing, endPosition, midi, midiEvent);
         else
-            splitWithTriggeredGains (chunk, output, sidechain, timing, mode, endPosition, midi, midiEvent);
+            splitWithTriggeredGains<TriggerMode::Note> (chunk, output, sidechain, timing, endPosition, midi, midiEvent);
 
         mixChunk (chunk, output);
 
@@ -302,12 +312,13 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
             passUnsplit (chunk, c);
 }
 
+template <TriggerMode mode>
 void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
                                              const juce::AudioBuffer<float>& sidechain, const Timing& timing,
-                                             TriggerMode mode, double endPosition, const juce::MidiBuffer& midi,
+                                             double endPosition, const juce::MidiBuffer& midi,
                                              juce::MidiBufferIterator& midiEvent) noexcept
 {
-    const auto isAudio = mode == TriggerMode::Audio;
+    constexpr auto isAudio = mode == TriggerMode::Audio;
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
     const EngineFrame* lastLeft = nullptr;

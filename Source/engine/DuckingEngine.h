@@ -75,23 +75,26 @@ private:
         int start = 0;
         int length = 0;
 
+        // Left uninitialised: clearing them for every block cost more than a short block's samples. Every stage
+        // writes the values it hands on before they are read; the engine clears the parts of absent channels.
+
         // The instant each output sample comes from: the input itself, or in the trigger modes the delayed one.
-        std::array<Samples, 2> dry {};
-        std::array<Samples, 2> bandPart {};
-        std::array<Samples, 2> restPart {};
-        Samples sidechainLevel {};
-        Samples gain {};
-        Samples bandMix {};
+        std::array<Samples, 2> dry;
+        std::array<Samples, 2> bandPart;
+        std::array<Samples, 2> restPart;
+        Samples sidechainLevel;
+        Samples gain;
+        Samples bandMix;
 
-        Samples inputPeak {};
-        Samples outputPeak {};
-        Samples inputMean {};
+        Samples inputPeak;
+        Samples outputPeak;
+        Samples inputMean;
 
-        std::array<double, kLength> phase {};
-        std::array<bool, kLength> triggerStart {};
-        std::array<double, kLength> triggerIncrement {};
-        std::array<double, kLength> triggerPeriodMs {};
-        std::array<std::int64_t, kLength> frameSample {};
+        std::array<double, kLength> phase;
+        std::array<bool, kLength> triggerStart;
+        std::array<double, kLength> triggerIncrement;
+        std::array<double, kLength> triggerPeriodMs;
+        std::array<std::int64_t, kLength> frameSample;
     };
 
     struct Output
@@ -113,9 +116,11 @@ private:
     void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
                              const Timing& timing) noexcept;
     static void passUnsplit (Chunk& chunk, int channel) noexcept;
+    /** One version per trigger mode, so that the per-sample work does not ask which. */
+    template <TriggerMode mode>
     void splitWithTriggeredGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
-                                  const Timing& timing, TriggerMode mode, double endPosition,
-                                  const juce::MidiBuffer& midi, juce::MidiBufferIterator& midiEvent) noexcept;
+                                  const Timing& timing, double endPosition, const juce::MidiBuffer& midi,
+                                  juce::MidiBufferIterator& midiEvent) noexcept;
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;

@@ -43,9 +43,18 @@ void OnsetDetector::reset() noexcept
 
 void OnsetDetector::closeHistoryBlock() noexcept
 {
-    riseHistory[(size_t) historyIndex] = blockMaxRise;
+    auto& oldest = riseHistory[(size_t) historyIndex];
+    const auto leaving = oldest;
+    oldest = blockMaxRise;
     historyIndex = (historyIndex + 1) % kHistoryBlocks;
     historyBlockCount = 0;
+
+    // The ceiling is the largest rise in the history: a block can only raise it as it enters, and only the block
+    // that held it can lower it as it leaves. Searching the whole history every block cost more than detecting.
+    if (blockMaxRise >= riseCeiling)
+        riseCeiling = blockMaxRise;
+    else if (leaving >= riseCeiling)
+        riseCeiling = *std::max_element (riseHistory.begin(), riseHistory.end());
+
     blockMaxRise = 0.0f;
-    riseCeiling = *std::max_element (riseHistory.begin(), riseHistory.end());
 }
