@@ -124,10 +124,10 @@ private:
 
     static constexpr int kMaxPending = 16;
 
+    /** The bin of a position, the ends clamped and NaN in bin 0; two clamps instead of branches. */
     static int binFor (double position) noexcept
     {
-        const auto scaled = position * (double) kNumBins;
-        return scaled >= (double) (kNumBins - 1) ? kNumBins - 1 : (scaled > 0.0 ? (int) scaled : 0);
+        return (int) std::min (std::max (0.0, position * (double) kNumBins), (double) (kNumBins - 1));
     }
 
     void addMarker (double position, MarkerKind kind, float shortfallDb) noexcept;
@@ -213,12 +213,20 @@ inline void DisplayCapture::gatherInputHistory (float sample) noexcept
 
 inline void DisplayCapture::gatherInputHistory (const float* samples, int count) noexcept
 {
-    const auto first = inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory;
+    const auto first = (size_t) ((inputHistoryWritePos.load (std::memory_order_relaxed) + pendingHistory)
+                                 % (std::uint32_t) kHistorySize);
+    const auto n = (size_t) std::clamp (count, 0, kHistorySize);
 
-    for (int i = 0; i < count; ++i)
-        inputHistory[(first + (std::uint32_t) i) % (std::uint32_t) kHistorySize].store (samples[i], std::memory_order_relaxed);
+    // Up to the ring's end, then from its start: no index to wrap for every sample.
+    const auto untilEnd = std::min (n, (size_t) kHistorySize - first);
 
-    pendingHistory += (std::uint32_t) count;
+    for (size_t i = 0; i < untilEnd; ++i)
+        inputHistory[first + i].store (samples[i], std::memory_order_relaxed);
+
+    for (size_t i = untilEnd; i < n; ++i)
+        inputHistory[i - untilEnd].store (samples[i], std::memory_order_relaxed);
+
+    pendingHistory += (std::uint32_t) n;
 }
 
 inline void DisplayCapture::flushDisplay() noexcept

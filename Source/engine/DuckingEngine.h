@@ -14,6 +14,14 @@
 #include <limits>
 #include <optional>
 
+// Inlines every call inside a function. The SYNC loop runs a tenth faster with it: left to itself the compiler kept
+// the curve lookup out of that loop.
+#if defined (__GNUC__)
+ #define MARLUNE_INLINE_ALL_CALLS __attribute__ ((flatten))
+#else
+ #define MARLUNE_INLINE_ALL_CALLS
+#endif
+
 /** Parameter values for one block, as the host last set them. */
 struct EngineParameters
 {
@@ -113,7 +121,7 @@ private:
     template <typename PerSample>
     int splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
                     PerSample&& perSample) noexcept;
-    void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
+    MARLUNE_INLINE_ALL_CALLS void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
                              const Timing& timing) noexcept;
     static void passUnsplit (Chunk& chunk, int channel) noexcept;
     /** One version per trigger mode, so that the per-sample work does not ask which. */
