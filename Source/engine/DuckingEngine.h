@@ -121,8 +121,9 @@ private:
     template <typename PerSample>
     int splitChunk (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
                     PerSample&& perSample) noexcept;
-    MARLUNE_INLINE_ALL_CALLS void splitWithSyncGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
-                             const Timing& timing) noexcept;
+    MARLUNE_INLINE_ALL_CALLS void splitWithSyncGains (Chunk& chunk, const Output& output,
+                                                      const juce::AudioBuffer<float>& sidechain,
+                                                      const Timing& timing) noexcept;
     static void passUnsplit (Chunk& chunk, int channel) noexcept;
     /** One version per trigger mode, so that the per-sample work does not ask which. */
     template <TriggerMode mode>
