@@ -69,6 +69,7 @@ void LookaheadLine::reset (int newDelay) noexcept
     entryFrom = 1.0f;
     lastGain = 1.0f;
     delay = newDelay;
+    delaying = delay > 0 && ! frames.empty();
 }
 
 void LookaheadLine::changeDelay (int newDelay, float lastOutputGain) noexcept
@@ -78,6 +79,7 @@ void LookaheadLine::changeDelay (int newDelay, float lastOutputGain) noexcept
     increment = 0.0;
     triggerSample = -1;
     delay = newDelay;
+    delaying = delay > 0 && ! frames.empty();
 
     if (newDelay == 0)
     {
@@ -203,7 +205,8 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset,
         r->periodMs = periodMs;
     }
 
-    curvePosition = std::min ((double) (n + 1) * increment, endPosition);
+    nextCurveStep = (double) (n + 1) * increment;
+    curvePosition = std::min (nextCurveStep, endPosition);
 
     return leave();
 }

@@ -35,7 +35,7 @@ public:
                                 const GainTableView& levelAt) noexcept
     {
         // Most instants neither trigger nor end a curve: those run inline, the rest out of line.
-        if (trigger || delay == 0 || frames.empty())
+        if (trigger || ! delaying)
             return processEvent (trigger, alignToOnset, inc, periodMs, endPosition, levelAt);
 
         auto& current = enter();
@@ -46,13 +46,14 @@ public:
         }
         else
         {
-            curvePosition = std::min ((double) (sampleCount - triggerSample) * increment, endPosition);
+            curvePosition = std::min (nextCurveStep, endPosition);
 
             if (! (curvePosition < endPosition - kEndTolerance))
                 return endCurve (current, endPosition);
 
             current.gain = curveGain (levelAt, curvePosition, current.depth);
-            curvePosition = std::min ((double) (sampleCount - triggerSample + 1) * increment, endPosition);
+            nextCurveStep = (double) (sampleCount - triggerSample + 1) * increment;
+            curvePosition = std::min (nextCurveStep, endPosition);
         }
 
         current.position = (float) curvePosition;
@@ -128,8 +129,12 @@ private:
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
     bool active = false;
+    // Whether the line delays (a delay and a ring): the instants without a trigger then run inline.
+    bool delaying = false;
     double curvePosition = 0.0;
     double increment = 0.0;
+    // The running curve's position at the next instant before it is held at the end: worked out once per instant.
+    double nextCurveStep = 0.0;
 
     // Without delay: the ramp from the gain heard last into the curve, and that gain.
     std::int64_t entryStart = -1;
