@@ -169,9 +169,11 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
         if (mode == TriggerMode::Sync)
             splitWithSyncGains (chunk, output, sidechain, timing);
         else if (mode == TriggerMode::Audio)
-            splitWithTriggeredGains<TriggerMode::Audio> (chunk, output, sidechain, timing, endPosition, midi, midiEvent);
+            splitWithTriggeredGains<TriggerMode::Audio> (chunk, output, sidechain, timing, endPosition, midi,
+                                                         midiEvent);
         else
-            splitWithTriggeredGains<TriggerMode::Note> (chunk, output, sidechain, timing, endPosition, midi, midiEvent);
+            splitWithTriggeredGains<TriggerMode::Note> (chunk, output, sidechain, timing, endPosition, midi,
+                                                        midiEvent);
 
         mixChunk (chunk, output);
 
