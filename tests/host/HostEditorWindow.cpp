@@ -14,9 +14,13 @@ namespace
     constexpr int kAfterResizingMs = 100;
     constexpr int kAfterClosingMs = 50;
 
-    // A bound for the queue to reach a callback posted now, which is far more than a loaded machine needs.
-    constexpr int kQueueRounds = 1000;
-    constexpr int kQueueRoundMs = 5;
+    // A bound for the queue to reach a callback posted now, which is far more than a loaded machine needs. The
+    // rounds are short: what a round handles after that callback has no later round to run in.
+    constexpr int kQueueRounds = 5000;
+    constexpr int kQueueRoundMs = 1;
+
+    // Detaching and running the queue again catches a callback queued by an event handled after the first run.
+    constexpr int kDetachRounds = 2;
 }
 
 HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
@@ -41,10 +45,15 @@ HostEditorWindow::~HostEditorWindow()
     // state. Detaching the plug-in's window first means no further callbacks get queued; running the queue up to
     // a callback posted after that lets the earlier ones run while the embedding still exists. The window is not
     // hidden first: a visibility change makes the framework's hosting hand the plug-in its size again.
-    if (auto* embedding = getEmbedding())
-        embedding->removeClient();
+    // The framework embeds any window reparented into the embedding again, so a late event can bring the
+    // plug-in's window back: the detaching is repeated.
+    for (int round = 0; round < kDetachRounds; ++round)
+    {
+        if (auto* embedding = getEmbedding())
+            embedding->removeClient();
 
-    runQueuedCallbacks();
+        runQueuedCallbacks();
+    }
 
     if (window != nullptr)
         window->clearContentComponent();
