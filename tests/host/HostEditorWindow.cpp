@@ -1,6 +1,7 @@
 #include "HostEditorWindow.h"
 
 #include "XErrorGuard.h"
+#include "XEventQueue.h"
 
 #include <functional>
 
@@ -18,9 +19,6 @@ namespace
     // rounds are short: what a round handles after that callback has no later round to run in.
     constexpr int kQueueRounds = 5000;
     constexpr int kQueueRoundMs = 1;
-
-    // Detaching and running the queue again catches a callback queued by an event handled after the first run.
-    constexpr int kDetachRounds = 2;
 }
 
 HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
@@ -41,19 +39,18 @@ HostEditorWindow::HostEditorWindow (juce::AudioPluginInstance& instance)
 HostEditorWindow::~HostEditorWindow()
 {
     // The framework's X11 embedding answers every configure event of the plug-in's window with a queued callback
-    // that holds a raw pointer to the embedding, and the plug-in may still be resizing its window to a restored
-    // state. Detaching the plug-in's window first means no further callbacks get queued; running the queue up to
-    // a callback posted after that lets the earlier ones run while the embedding still exists. The window is not
-    // hidden first: a visibility change makes the framework's hosting hand the plug-in its size again.
-    // The framework embeds any window reparented into the embedding again, so a late event can bring the
-    // plug-in's window back: the detaching is repeated.
-    for (int round = 0; round < kDetachRounds; ++round)
-    {
-        if (auto* embedding = getEmbedding())
-            embedding->removeClient();
+    // that holds a raw pointer to the embedding, so none may be left in the queue when the embedding goes.
+    // Everything the opening sent is handled first: on a loaded machine its events can still be waiting, and the
+    // embedding takes back a window it has let go when it sees the notice of that window's first reparenting
+    // late. Then the plug-in's window is detached, so that no further callbacks get queued, and whatever was
+    // sent and queued until then is handled while the embedding still exists. The window is not hidden first: a
+    // visibility change makes the framework's hosting hand the plug-in its size again.
+    handleEverythingPending();
 
-        runQueuedCallbacks();
-    }
+    if (auto* embedding = getEmbedding())
+        embedding->removeClient();
+
+    handleEverythingPending();
 
     if (window != nullptr)
         window->clearContentComponent();
@@ -106,6 +103,13 @@ std::optional<PluginWindowProbe::Size> HostEditorWindow::settledPluginWindowSize
 void HostEditorWindow::runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void HostEditorWindow::handleEverythingPending()
+{
+    [[maybe_unused]] const auto handled = XEventQueue::handleEventsSentSoFar();
+    jassert (handled);
+    runQueuedCallbacks();
 }
 
 void HostEditorWindow::runQueuedCallbacks()

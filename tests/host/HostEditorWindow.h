@@ -40,6 +40,8 @@ private:
     unsigned long pluginWindowParent() const;
     std::optional<PluginWindowProbe::Size> pluginWindowSize() const;
 
+    /** Handles every event the X server has sent so far, then every callback queued until then. */
+    static void handleEverythingPending();
     static void runQueuedCallbacks();
 
     const bool lv2;
