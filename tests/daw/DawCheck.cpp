@@ -5,7 +5,7 @@
 //   MarluneDawCheck preset <file.vstpreset>
 //   MarluneDawCheck lv2-state
 //   MarluneDawCheck lv2-settings <state.ttl>
-//   MarluneDawCheck aligned <export.wav>
+//   MarluneDawCheck aligned <scenario> <export.wav>
 //   MarluneDawCheck check <scenario> <export.wav> [<audio export.wav>]
 
 #include "DawScene.h"
@@ -198,6 +198,30 @@ namespace
     }
 
     const std::vector<float> kicksInPlace = DawScene::kicksOnTimeline (DawScene::kKickRegionStart, DawScene::kLength);
+
+    /** Now and then Ardour's export tool shifts a whole export, or one track of it, by 16 samples against the
+        timeline: the bass shows it as silence where its region starts or ends, the kick (in the AUDIO exports with
+        lookahead, where its timing is exact) as curves 16 samples off their onsets. Such an export is made again;
+        the check of the scenario then holds it to Marlune's own rendering. */
+    int checkAligned (const std::string& scenario, const std::string& path)
+    {
+        const auto wav = FloatWav::read (path);
+        const auto& left = wav.channels.at (0);
+        const auto bassAligned = left.size() == (size_t) DawScene::kLength && std::abs (left.front()) > 0.0f
+                                 && std::abs (left.back()) > 0.0f;
+        std::cout << path << (bassAligned ? " starts and ends with the bass\n" : " is off the timeline\n");
+
+        if (! bassAligned)
+            return 1;
+
+        if (scenario != "audio" && scenario != "audio-early")
+            return 0;
+
+        Checker checker;
+        expectCurveAfterEachOnset (checker, exportedGains (path, checker), kLeadIn,
+                                   scenario == "audio" ? DawScene::kAudioLatency : 0, 0);
+        return checker.failures == 0 ? 0 : 1;
+    }
 
     int checkScenario (const std::string& scenario, const std::vector<std::string>& files)
     {
@@ -430,17 +454,8 @@ int main (int argc, char** argv)
             return 0;
         }
 
-        // Now and then Ardour's export tool shifts a whole export by 16 samples against the timeline, which
-        // shows as silence where the bass region starts or ends: such an export is made again.
-        if (args.size() == 2 && args[0] == "aligned")
-        {
-            const auto wav = FloatWav::read (args[1]);
-            const auto& left = wav.channels.at (0);
-            const auto aligned = left.size() == (size_t) DawScene::kLength && std::abs (left.front()) > 0.0f
-                                 && std::abs (left.back()) > 0.0f;
-            std::cout << args[1] << (aligned ? " starts and ends with the bass\n" : " is off the timeline\n");
-            return aligned ? 0 : 1;
-        }
+        if (args.size() == 3 && args[0] == "aligned")
+            return checkAligned (args[1], args[2]);
 
         if (args.size() == 2 && args[0] == "lv2-settings")
             return checkSavedSettings (args[1]);
@@ -457,6 +472,6 @@ int main (int argc, char** argv)
     }
 
     std::cerr << "usage: MarluneDawCheck signals <bass.wav> <kick.wav> | preset <file> | lv2-state | lv2-settings <state.ttl>"
-                 " | aligned <export.wav> | check <scenario> <export.wav>...\n";
+                 " | aligned <scenario> <export.wav> | check <scenario> <export.wav>...\n";
     return 2;
 }
