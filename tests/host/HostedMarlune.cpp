@@ -1,10 +1,12 @@
 #include "HostedMarlune.h"
 
+#include "Lv2SearchPathGuard.h"
 #include "StderrAssertionWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 namespace
 {
@@ -36,6 +38,18 @@ namespace
     const char* bundleOf (HostedMarlune::Format format)
     {
         return format == HostedMarlune::Format::lv2 ? MARLUNE_LV2_PATH : MARLUNE_VST3_PATH;
+    }
+
+    /** Fails the test unless every copy of the format's binary in this process comes from the bundle under test. */
+    void expectBinaryFromBundleUnderTest (HostedMarlune::Format format)
+    {
+        const auto bundle = std::filesystem::canonical (bundleOf (format)).string() + "/";
+        const auto binaries = Lv2SearchPathGuard::loadedBinaries (format == HostedMarlune::Format::lv2 ? "libMarlune.so"
+                                                                                                         : "Marlune.so");
+        EXPECT_FALSE (binaries.empty()) << "no Marlune binary is loaded";
+
+        for (const auto& binary : binaries)
+            EXPECT_TRUE (juce::String (binary).startsWith (bundle)) << binary << " is not from " << bundle;
     }
 
     juce::PluginDescription scanBundle (HostedMarlune::Format format)
@@ -96,6 +110,8 @@ HostedMarlune::HostedMarlune (Format formatToLoad, double rate, int size)
 
     if (instance == nullptr)
         throw std::runtime_error ((juce::String (bundleOf (format)) + " did not load: " + error).toStdString());
+
+    expectBinaryFromBundleUnderTest (format);
 }
 
 void HostedMarlune::setFormat (Format formatToTest)

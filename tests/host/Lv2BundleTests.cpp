@@ -247,6 +247,6 @@ TEST (Lv2Bundle, TurtleDeclaresTheTwelveParametersByIdTheMidiInputUnitsAndVersio
 
     EXPECT_TRUE (triples.contains ("<http://lv2plug.in/ns/ext/atom#supports> <http://lv2plug.in/ns/ext/midi#MidiEvent> .\n"))
         << "the control input takes MIDI";
-    EXPECT_TRUE (triples.contains ("<http://usefulinc.com/ns/doap#revision> \"1.13.0\" .\n"));
+    EXPECT_TRUE (triples.contains (juce::String ("<http://usefulinc.com/ns/doap#revision> \"") + MARLUNE_VERSION + "\" .\n"));
     EXPECT_TRUE (has (plugin + "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#DynamicsPlugin>"));
 }

@@ -38,7 +38,7 @@ TEST (PluginIdentity, ScanReportsNameVendorAndCategory)
     }
     else
     {
-        EXPECT_EQ (description.version, "1.13.0");
+        EXPECT_EQ (description.version, MARLUNE_VERSION);
     }
 }
 
