@@ -56,7 +56,8 @@ namespace
         juce::AudioBuffer<float> music, kicks;
     };
 
-    void runEngine (benchmark::State& state, TriggerMode mode, bool band, double rate, int blockSize)
+    void runEngine (benchmark::State& state, TriggerMode mode, bool band, double rate, int blockSize,
+                    bool kickFocus = true)
     {
         MarluneProcessor processor;
         BenchPlayHead playHead;
@@ -79,6 +80,7 @@ namespace
         set (ParameterIds::mode, mode == TriggerMode::Audio ? 1.0f : 0.0f);
         set (ParameterIds::noteTrigger, mode == TriggerMode::Note ? 1.0f : 0.0f);
         set (ParameterIds::band, band ? 1.0f : 0.0f);
+        set (ParameterIds::kickFocus, kickFocus ? 1.0f : 0.0f);
 
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSize);
@@ -201,8 +203,10 @@ namespace
         the groups are named "Engine<rate>k<block>". */
     const bool engineCasesRegistered = []
     {
-        struct Mode { const char* name; TriggerMode mode; };
-        const Mode modes[] { { "Sync", TriggerMode::Sync }, { "AudioKicks", TriggerMode::Audio }, { "NoteNotes", TriggerMode::Note } };
+        // AUDIO with the kick focus, as new instances have it, and with the full-range detection of older projects.
+        struct Mode { const char* name; TriggerMode mode; bool kickFocus; };
+        const Mode modes[] { { "Sync", TriggerMode::Sync, true }, { "AudioKicks", TriggerMode::Audio, true },
+                             { "AudioKicksFullRange", TriggerMode::Audio, false }, { "NoteNotes", TriggerMode::Note, true } };
 
         for (const auto rate : { 44100.0, 48000.0 })
         {
@@ -215,7 +219,7 @@ namespace
                 for (const auto& m : modes)
                     for (const auto band : { false, true })
                         benchmark::RegisterBenchmark ((group + m.name + (band ? "BandOnly" : "")).c_str(),
-                                                      [=] (benchmark::State& s) { runEngine (s, m.mode, band, rate, blockSize); });
+                                                      [=] (benchmark::State& s) { runEngine (s, m.mode, band, rate, blockSize, m.kickFocus); });
             }
         }
 

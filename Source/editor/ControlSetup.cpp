@@ -22,6 +22,14 @@ namespace ControlSetup
         slider.setDoubleClickReturnValue (true, kThresholdDoubleClickValue);
     }
 
+    void setUpFocusSlider (juce::Slider& slider)
+    {
+        slider.setComponentID ("kickFocus");
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setDoubleClickReturnValue (true, kFocusDoubleClickValue);
+    }
+
     void setUpThresholdLabel (juce::Label& label)
     {
         label.setFont (juce::FontOptions (8.5f));

@@ -7,9 +7,11 @@ namespace ControlSetup
 {
     constexpr double kAmountDoubleClickValue = 100.0;
     constexpr double kThresholdDoubleClickValue = -10.0;
+    constexpr double kFocusDoubleClickValue = 80.0;
 
     void setUpAmountKnob (juce::Slider& knob);
     void setUpThresholdSlider (juce::Slider& slider);
+    void setUpFocusSlider (juce::Slider& slider);
     void setUpThresholdLabel (juce::Label& label);
 
     /** "SYNC", "AUDIO" and "NOTE" with IDs 1 to 3. */

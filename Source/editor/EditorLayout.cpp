@@ -39,6 +39,6 @@ namespace EditorLayout
 
     juce::Rectangle<int> presetCaptionBounds (bool audioMode) noexcept
     {
-        return { 206, 68, audioMode ? 174 : 290, 22 };
+        return { 206, 68, audioMode ? 132 : 290, 22 };
     }
 }

@@ -48,8 +48,14 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kSaveButton { 612, 68, 53, 22 };
     inline const juce::Rectangle<int> kLoadButton { 671, 68, 53, 22 };
     inline const juce::Rectangle<int> kLinkButton { 730, 65, 30, 28 };
-    inline const juce::Rectangle<int> kThresholdLabel { 402, 66, 108, 12 };
-    inline const juce::Rectangle<int> kThresholdSlider { 402, 74, 108, 21 };
+    inline const juce::Rectangle<int> kThresholdLabel { 344, 66, 108, 12 };
+    inline const juce::Rectangle<int> kThresholdSlider { 344, 74, 108, 21 };
+    /** Beside the threshold it sets, before LOOKAHEAD. */
+    inline const juce::Rectangle<int> kLearnButton { 456, 69, 52, 22 };
+    /** AUDIO's kick focus: in the header's top row, left of the mode box. */
+    inline const juce::Rectangle<int> kKickFocusButton { 216, 26, 96, 16 };
+    inline const juce::Rectangle<int> kFocusLabel { 318, 16, 110, 12 };
+    inline const juce::Rectangle<int> kFocusSlider { 318, 24, 110, 21 };
     /** In the gap between the threshold (or the wide preset caption) and SAVE, clear of both in every mode. */
     inline const juce::Rectangle<int> kLookaheadButton { 514, 72, 94, 16 };
     inline const juce::Rectangle<int> kCurveEditor { 206, 96, 554, 210 };

@@ -23,6 +23,36 @@ namespace EditorTexts
         return "THRESHOLD: " + number + "dB";
     }
 
+    juce::String focusCaption (double hertz)
+    {
+        return "FOCUS: " + juce::String (juce::roundToInt (hertz)) + " Hz";
+    }
+
+    juce::String learnCaption (const ThresholdLearning::Status& status, juce::uint32 nowMs)
+    {
+        using State = ThresholdLearning::State;
+        using Outcome = ThresholdLearner::Outcome;
+        constexpr juce::uint32 shownForMs = 5000;
+
+        if (status.state == State::listening)
+            return status.secondsHeard <= 0.0 ? juce::String ("PLAY TO LEARN")
+                                              : "LISTENING " + juce::String ((int) std::ceil (status.secondsHeard)) + " s";
+
+        if (status.state != State::finished || nowMs - status.finishedAtMs >= shownForMs)
+            return {};
+
+        switch (status.result.outcome)
+        {
+            case Outcome::set:
+                return "LEARNED: " + thresholdCaption (status.result.thresholdDb).fromFirstOccurrenceOf (": ", false, false);
+            case Outcome::noSidechain: return "NO SIDECHAIN SIGNAL";
+            case Outcome::noKicks: return "NO KICKS HEARD";
+            case Outcome::noSeparableKick: return "NO CLEAR KICK";
+        }
+
+        return {};
+    }
+
     juce::String latencyReadout (int latencySamples, double sampleRate)
     {
         const auto milliseconds = sampleRate > 0.0 ? (double) latencySamples * 1000.0 / sampleRate : 0.0;

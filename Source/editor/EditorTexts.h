@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../plugin/ThresholdLearning.h"
+
 #include <juce_core/juce_core.h>
 
 /** The window's fixed texts and the few that are built from state. */
@@ -26,6 +28,15 @@ namespace EditorTexts
     inline constexpr const char* kLookaheadTooltip = "Starts the duck at the true start of each kick; adds 16 ms "
                                                      "latency (6 ms in NOTE). Turn off for live playing, or in hosts "
                                                      "that do not delay the sidechain.";
+    inline constexpr const char* kKickFocusTooltip = "Kick focus: AUDIO listens to the kick's low band, so snares, "
+                                                     "toms, hats and bleed on a drum bus or kick mic do not start "
+                                                     "the duck. Off: the whole sidechain counts.";
+    inline constexpr const char* kFocusTooltip = "Top of the kick's band. Lower (40-60 Hz) for an 808's sub, higher "
+                                                 "(150-400 Hz) for a tight or clicky kick. Double-click: 80 Hz.";
+    inline constexpr const char* kLearnTooltip = "Press, then play a few bars with kicks: Marlune listens for 8 s "
+                                                 "and sets the threshold between the kicks and the other hits. "
+                                                 "Undo it in the host.";
+    inline constexpr const char* kLearnNeedsFocusTooltip = "LEARN works through the kick focus: turn KICK FOCUS on.";
     inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
     inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
 
@@ -33,6 +44,13 @@ namespace EditorTexts
 
     /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);
+
+    /** "FOCUS: 80 Hz". */
+    juce::String focusCaption (double hertz);
+
+    /** What LEARN says over the threshold: while it listens ("LISTENING 3 s", "PLAY TO LEARN" before the host plays)
+        and for a few seconds after ("LEARNED: -24.5dB", or why it could not). Empty when it has nothing to say. */
+    juce::String learnCaption (const ThresholdLearning::Status& status, juce::uint32 nowMs);
 
     /** "LATENCY 16.0 ms · 768 smp": the latency the host was told, in milliseconds at the given sample rate (0 ms
         before the rate is known) and in samples. */

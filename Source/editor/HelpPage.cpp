@@ -42,8 +42,12 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "preset switches and resets." }) },
         { "TIMING & CLEAN AUDIO TRIGGERS",
           paragraphs ({ "Choose a note length; TRIPLET makes it 2/3 as long. Project tempo controls the time axis.",
-                        "In AUDIO, raise THRESHOLD to reject quieter extra attacks, or lower it for quiet kicks. Audio "
-                        "detection can confuse internal attacks with new hits; NOTE follows exact note events.",
+                        "In AUDIO, KICK FOCUS listens to the kick's low band, so snares, toms, hats and bleed on a drum "
+                        "bus, a loop or a kick mic do not start the duck. Move FOCUS down for an 808's sub, up for a "
+                        "tight or clicky kick; turn KICK FOCUS off to hear the whole sidechain.",
+                        "THRESHOLD judges what the focus hears: raise it to reject other hits, lower it for quiet "
+                        "kicks. Or press LEARN and play a few bars: Marlune listens for 8 s and sets THRESHOLD between "
+                        "your kicks and the rest (undo it in your DAW). NOTE follows exact note events.",
                         "Drag END in AUDIO or NOTE to choose where ducking finishes. Lookahead smooths the gain before "
                         "the aligned trigger and finishes recovery at END.",
                         "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. "
@@ -57,8 +61,9 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
         { "BAND & WAVEFORMS",
           paragraphs ({ "BAND ONLY ducks the frequencies between the two yellow handles. Drag either edge to adjust "
                         "the range. Frequencies outside it remain audible.",
-                        "Gray shows input, mint shows processed output, and orange shows the routed sidechain. The "
-                        "waveforms share the envelope's time axis.",
+                        "Gray shows input, mint shows processed output, and orange shows the routed sidechain, "
+                        "or with KICK FOCUS on the kick's band that THRESHOLD judges. The waveforms share the "
+                        "envelope's time axis.",
                         "A curve starting above 0%, or an amount below 100%, intentionally leaves some sound at the "
                         "start." }) },
         { "SAVE, LOAD & YOUR WINDOW",

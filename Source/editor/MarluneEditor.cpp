@@ -41,7 +41,8 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     for (auto* child : std::initializer_list<juce::Component*> { &curveEditor, &frequencyRange, &duckLogo,
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
-                                                                &tripletButton, &lookaheadButton, &saveButton,
+                                                                &tripletButton, &lookaheadButton, &kickFocusButton,
+                                                                &focusSlider, &focusLabel, &learnButton, &saveButton,
                                                                 &loadButton, &resetButton, &undoButton, &redoButton,
                                                                 &guideButton, &linkButton })
         addAndMakeVisible (child);
@@ -97,6 +98,10 @@ void MarluneEditor::placeChildren()
     place (thresholdLabel, layout::kThresholdLabel);
     place (thresholdSlider, layout::kThresholdSlider);
     place (lookaheadButton, layout::kLookaheadButton);
+    place (learnButton, layout::kLearnButton);
+    place (kickFocusButton, layout::kKickFocusButton);
+    place (focusLabel, layout::kFocusLabel);
+    place (focusSlider, layout::kFocusSlider);
     place (curveEditor, layout::kCurveEditor);
     place (resetButton, layout::kResetButton);
     place (undoButton, layout::kUndoButton);
@@ -185,6 +190,8 @@ void MarluneEditor::timerCallback()
         setBounds (getX(), getY(), storedWidth, EditorLayout::heightForWidth (storedWidth));
 
     showModeControls (processorRef.getEffectiveMode());
+    updateThresholdLabel();
+    updateFocusControls();
 
     auto& bank = processorRef.getPresetBank();
     const auto linked = bank.getActiveCurve().linked;

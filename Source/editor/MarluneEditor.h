@@ -69,6 +69,7 @@ private:
     void syncModeFromParameters();
     void showModeControls (TriggerMode mode);
     void updateThresholdLabel();
+    void updateFocusControls();
     void modeChosen();
     void resetPreset();
     void toggleEndpointLink();
@@ -104,6 +105,10 @@ private:
     juce::ToggleButton bandButton { "BAND ONLY" };
     juce::ToggleButton tripletButton { "TRIPLET" };
     juce::ToggleButton lookaheadButton { "LOOKAHEAD" };
+    juce::ToggleButton kickFocusButton { "KICK FOCUS" };
+    juce::Slider focusSlider;
+    juce::Label focusLabel;
+    juce::TextButton learnButton { "LEARN" };
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton resetButton { "RESET" };
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<ButtonAttachment> bandAttachment;
     std::unique_ptr<ButtonAttachment> tripletAttachment;
     std::unique_ptr<ButtonAttachment> lookaheadAttachment;
+    std::unique_ptr<ButtonAttachment> kickFocusAttachment;
 
     std::unique_ptr<juce::FileChooser> setupChooser;
     std::unique_ptr<juce::DialogWindow> guideWindow;

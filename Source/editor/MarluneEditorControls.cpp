@@ -32,6 +32,23 @@ void MarluneEditor::setUpControls()
     bandAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::band, bandButton);
     tripletAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::triplet, tripletButton);
     lookaheadAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::lookahead, lookaheadButton);
+    kickFocusAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::kickFocus, kickFocusButton);
+
+    ControlSetup::setUpFocusSlider (focusSlider);
+    ControlSetup::setUpThresholdLabel (focusLabel);
+    focusLabel.setComponentID ("focusCaption");
+    focusSlider.onValueChange = [this] { updateFocusControls(); };
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (parameters, ParameterIds::focus, focusSlider));
+    focusSlider.setTooltip (EditorTexts::kFocusTooltip);
+    kickFocusButton.setTooltip (EditorTexts::kKickFocusTooltip);
+    kickFocusButton.onClick = [this] { updateFocusControls(); };
+    learnButton.setComponentID ("learnThreshold");
+    learnButton.onClick = [this]
+    {
+        processorRef.getThresholdLearning().toggle();
+        updateThresholdLabel();
+    };
+    updateFocusControls();
 
     setUpCommands();
     setUpPresetTiles();
@@ -113,8 +130,18 @@ void MarluneEditor::syncModeFromParameters()
 
 void MarluneEditor::showModeControls (TriggerMode mode)
 {
-    thresholdSlider.setVisible (mode == TriggerMode::Audio);
-    thresholdLabel.setVisible (mode == TriggerMode::Audio);
+    const auto audio = mode == TriggerMode::Audio;
+    thresholdSlider.setVisible (audio);
+    thresholdLabel.setVisible (audio);
+    learnButton.setVisible (audio);
+    kickFocusButton.setVisible (audio);
+    focusSlider.setVisible (audio);
+    focusLabel.setVisible (audio);
+
+    // LEARN listens only in AUDIO; leaving it ends the round.
+    if (! audio)
+        processorRef.getThresholdLearning().cancel();
+
     // SYNC delays nothing, so the switch has nothing to offer there.
     lookaheadButton.setVisible (mode != TriggerMode::Sync);
 }
@@ -135,8 +162,32 @@ void MarluneEditor::modeChosen()
     }
 }
 
+void MarluneEditor::updateFocusControls()
+{
+    const auto focusing = kickFocusButton.getToggleState();
+    focusLabel.setText (EditorTexts::focusCaption (focusSlider.getValue()), juce::dontSendNotification);
+    focusSlider.setEnabled (focusing);
+    focusLabel.setEnabled (focusing);
+    learnButton.setEnabled (focusing);
+    learnButton.setTooltip (focusing ? EditorTexts::kLearnTooltip : EditorTexts::kLearnNeedsFocusTooltip);
+
+    if (! focusing)
+        processorRef.getThresholdLearning().cancel();
+}
+
 void MarluneEditor::updateThresholdLabel()
 {
+    const auto status = processorRef.getThresholdLearning().getStatus();
+    const auto learning = EditorTexts::learnCaption (status, juce::Time::getMillisecondCounter());
+    learnButton.setButtonText (status.state == ThresholdLearning::State::listening ? "STOP" : "LEARN");
+    thresholdLabel.setColour (juce::Label::textColourId, learning.isEmpty() ? Palette::kMutedTextColour : Palette::kYellowColour);
+
+    if (learning.isNotEmpty())
+    {
+        thresholdLabel.setText (learning, juce::dontSendNotification);
+        return;
+    }
+
     thresholdLabel.setText (EditorTexts::thresholdCaption (thresholdSlider.getValue()), juce::dontSendNotification);
 }
 

@@ -5,7 +5,8 @@
 
 void AttackWatcher::prepare (double sampleRate) noexcept
 {
-    windowLength = std::max (2, (int) std::lround (sampleRate * 0.010));
+    defaultWindowLength = std::max (2, (int) std::lround (sampleRate * 0.010));
+    windowLength = defaultWindowLength;
     gapLength = std::max (1, (int) std::lround (sampleRate * 0.002));
     reset();
 }

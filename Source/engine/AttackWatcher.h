@@ -64,6 +64,10 @@ public:
 
     int getWindowLength() const noexcept { return windowLength; }
 
+    /** How long an attack's peak is followed before the watcher judges it, in samples; at least the prepared
+        10 ms. A detector that may fire later after an attack needs a longer one. */
+    void setWindowLength (int samples) noexcept { windowLength = std::max (defaultWindowLength, samples); }
+
 private:
     static constexpr float kQuietLevel = 0.001f;
     static constexpr float kGapRatio = 0.125f;
@@ -72,6 +76,7 @@ private:
 
     // Until prepare() the watcher holds the values for 48 kHz.
     int windowLength = 480;
+    int defaultWindowLength = 480;
     int gapLength = 96;
     int gapCount = 0;
     int remaining = 0;

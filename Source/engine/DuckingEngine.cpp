@@ -47,7 +47,10 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
     onsetDetector.prepare (sampleRate);
+    kickDetector.prepare (sampleRate);
+    kickListener.prepare (sampleRate);
     attackWatcher.prepare (sampleRate);
+    attackWatcher.setWindowLength (focusing ? kickDetector.getAttackWindow() + KickDetector::kFactor : 0);
     phase = 0.0;
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
@@ -71,6 +74,7 @@ void DuckingEngine::resetForMode (TriggerMode mode, bool lookahead) noexcept
     display.resetForModeChange();
     lastSyncPhase = -1.0;
     onsetDetector.reset();
+    kickDetector.reset();
     attackWatcher.reset();
     lookaheadLine.reset (delayFor (mode, lookahead));
     partsDelay.reset();
@@ -85,6 +89,7 @@ void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
     phase = 0.0;
     display.resetForModeChange();
     onsetDetector.reset();
+    kickDetector.reset();
     attackWatcher.reset();
     // In the trigger modes the smoother holds the gain of the last frame that left the line.
     lookaheadLine.changeDelay (delayFor (mode, lookahead), gainSmoother.getCurrentValue());
@@ -127,7 +132,25 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     else if (mode != TriggerMode::Sync && parameters.lookahead != lastLookahead)
         switchLookahead (mode, parameters.lookahead);
 
+    const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
+
+    if (focus != focusing)
+    {
+        focusing = focus;
+        onsetDetector.reset();
+        kickDetector.reset();
+        attackWatcher.reset();
+        // The focused detector may fire a little later after an attack; the watcher waits for it.
+        attackWatcher.setWindowLength (focus ? kickDetector.getAttackWindow() + KickDetector::kFactor : 0);
+    }
+
+    kickDetector.setFocus (parameters.focus);
+
     const auto timing = computeTiming (parameters, position);
+    learning = mode == TriggerMode::Audio && timing.playing && kickListener.isListening();
+
+    if (learning)
+        kickListener.setFocus (parameters.focus);
     const auto endPosition = (double) parameters.audioEnd;
 
     const auto threshold = std::isfinite (parameters.threshold) ? juce::jlimit (-60.0f, 0.0f, parameters.threshold) : -10.0f;
@@ -137,6 +160,7 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     {
         thresholdDb = threshold;
         onsetDetector.setThresholdGain (std::pow (10.0f, threshold * 0.05f));
+        kickDetector.setThresholdGain (onsetDetector.getThresholdGain());
     }
 
     display.publishCycleLengthIfIdle (timing.periodMs);
@@ -207,7 +231,7 @@ void DuckingEngine::publishTriggerSource (TriggerMode mode) noexcept
     display.publishTriggerSource ((int) mode, missing);
 }
 
-void DuckingEngine::watchAttack (float level, bool onset, bool fired, std::int64_t leavingFrame) noexcept
+void DuckingEngine::watchAttack (float level, float heard, bool onset, bool fired, std::int64_t leavingFrame) noexcept
 {
     const auto entered = lookaheadLine.getSampleCount() - 1;
 
@@ -215,9 +239,9 @@ void DuckingEngine::watchAttack (float level, bool onset, bool fired, std::int64
         lastSidechainSample = entered;
 
     AttackWatcher::NearMiss miss;
+    const auto envelope = focusing ? kickDetector.getLevel() : onsetDetector.getEnvelope();
 
-    if (attackWatcher.process (level, onset, fired, onsetDetector.getThresholdGain(),
-                               onsetDetector.getEnvelope(), entered, miss))
+    if (attackWatcher.process (heard, onset, fired, onsetDetector.getThresholdGain(), envelope, entered, miss))
         display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, leavingFrame);
 }
 
@@ -237,6 +261,21 @@ int DuckingEngine::splitChunk (Chunk& chunk, const Output& output, const juce::A
 
         for (int i = 0; i < sidechainEnd; ++i)
             level[i] = isFinite (in[i]) ? juce::jmax (level[i], std::abs (in[i])) : level[i];
+    }
+
+    if (focusing || learning)
+    {
+        chunk.sidechainMean.fill (0.0f);
+        const auto channels = sidechain.getNumChannels();
+
+        for (int c = 0; c < channels && sidechainEnd > 0; ++c)
+        {
+            const auto* in = sidechain.getReadPointer (c) + chunk.start;
+            auto* mean = chunk.sidechainMean.data();
+
+            for (int i = 0; i < sidechainEnd; ++i)
+                mean[i] += finiteOrZero (in[i]) / (float) channels;
+        }
     }
 
     for (int c = 0; c < output.numChannels; ++c)
@@ -343,15 +382,42 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         frame.sidechainLevel = level;
         frame.triggerStart = false;
 
-        const auto trigger = isAudio ? onsetDetector.process (level) : noteOn;
-        const auto& delayed = lookaheadLine.process (trigger, isAudio, timing.increment, timing.periodMs,
+        auto trigger = noteOn;
+        auto alignment = LookaheadLine::Alignment::none;
+
+        if (isAudio && learning)
+            kickListener.process (chunk.sidechainMean[k], level);
+
+        if (isAudio && focusing)
+        {
+            trigger = kickDetector.process (chunk.sidechainMean[k], level);
+            alignment = LookaheadLine::Alignment::riseFromFloor;
+        }
+        else if (isAudio)
+        {
+            trigger = onsetDetector.process (level);
+            alignment = LookaheadLine::Alignment::quietOnset;
+        }
+
+        const auto& delayed = lookaheadLine.process (trigger, alignment, timing.increment, timing.periodMs,
                                                      endPosition, levelAt);
         lastLeft = &delayed;
 
-        if (isAudio)
-            watchAttack (level, frame.onset, trigger, delayed.sampleIndex);
+        if (isAudio && focusing)
+        {
+            // The window draws and judges what the detector hears: the kick's band.
+            const auto heard = kickDetector.getLevel();
+            chunk.sidechainLevel[k] = heard;
+            watchAttack (level, heard, kickDetector.attackJustHeard(), trigger, delayed.sampleIndex);
+        }
+        else if (isAudio)
+        {
+            watchAttack (level, level, frame.onset, trigger, delayed.sampleIndex);
+        }
         else
+        {
             noteHeard = noteHeard || noteOn;
+        }
 
         // The instant that leaves the line; its audio parts follow through the parts delay below.
         chunk.gain[k] = delayed.gain;

@@ -4,6 +4,8 @@
 #include "BandSplitter.h"
 #include "DisplayCapture.h"
 #include "FadingGainTable.h"
+#include "KickDetector.h"
+#include "KickListener.h"
 #include "LookaheadLine.h"
 #include "OnsetDetector.h"
 #include "PartsDelay.h"
@@ -35,6 +37,9 @@ struct EngineParameters
     float audioEnd = 0.97f;
     float threshold = -10.0f;
     bool lookahead = true;
+    // AUDIO listens to the kick's band (around `focus` Hz) instead of the whole sidechain.
+    bool kickFocus = false;
+    float focus = 80.0f;
 };
 
 /** What the host's play head said for this block; empty fields where it said nothing. */
@@ -60,6 +65,9 @@ public:
                   const EngineParameters& parameters, const HostPosition& position, bool bypassing) noexcept;
 
     double getPhase() const noexcept { return phase; }
+
+    /** What LEARN hears: fed in AUDIO while the host plays and LEARN listens. */
+    KickListener& getKickListener() noexcept { return kickListener; }
     const BandSplitter& getBandSplitter() const noexcept { return bandSplitter; }
 
 private:
@@ -91,6 +99,8 @@ private:
         std::array<Samples, 2> bandPart;
         std::array<Samples, 2> restPart;
         Samples sidechainLevel;
+        // The sidechain's channels averaged: what the kick focus listens to.
+        Samples sidechainMean;
         Samples gain;
         Samples bandMix;
 
@@ -133,13 +143,16 @@ private:
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;
-    void watchAttack (float level, bool onset, bool fired, std::int64_t leavingFrame) noexcept;
+    /** `level` is the whole sidechain's, `heard` what the detector judges against its threshold. */
+    void watchAttack (float level, float heard, bool onset, bool fired, std::int64_t leavingFrame) noexcept;
     void publishTriggerSource (TriggerMode mode) noexcept;
 
     FadingGainTable table;
     DisplayCapture& display;
     BandSplitter bandSplitter;
     OnsetDetector onsetDetector;
+    KickDetector kickDetector;
+    KickListener kickListener;
     LookaheadLine lookaheadLine;
     PartsDelay partsDelay;
     AttackWatcher attackWatcher;
@@ -152,6 +165,10 @@ private:
     double lastSyncPhase = -1.0;
     int lastMode = -1;
     bool lastLookahead = true;
+    // AUDIO listens through the kick focus in this block; a switch starts both detectors afresh.
+    bool focusing = false;
+    // LEARN listens in this block.
+    bool learning = false;
     // The threshold the detector's gain was worked out for; none yet.
     float thresholdDb = std::numeric_limits<float>::quiet_NaN();
 

@@ -51,7 +51,11 @@ void LookaheadLine::prepare (double sampleRate)
     lookback = std::max (0, audioDelayFor (sampleRate) - rampLength);
     quietLength = std::max (1, (int) std::lround (sampleRate * 0.003));
     entryLength = std::max (1, (int) std::lround (sampleRate * 0.002));
-    frames.assign ((size_t) audioDelayFor (sampleRate) + 1, EngineFrame {});
+    riseFloorLength = std::max (1, (int) std::lround (sampleRate * 0.003));
+    riseGap = std::max (1, (int) std::lround (sampleRate * 0.002));
+    riseReach = std::max (1, (int) std::lround (sampleRate * 0.001));
+    // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
+    frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
     reset (audioDelayFor (sampleRate));
 }
 
@@ -136,7 +140,7 @@ EngineFrame* LookaheadLine::record (std::int64_t index) noexcept
     return frame.sampleIndex == index ? &frame : nullptr;
 }
 
-const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset, double inc, double periodMs,
+const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignment, double inc, double periodMs,
                                                 double endPosition, const GainTableView& levelAt) noexcept
 {
     // Without prepare() there is no ring to delay through.
@@ -160,8 +164,15 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset,
 
     // With a delay, only a trigger comes here: the other instants run inline.
     int n = 0;
+    auto leadIn = rampLength;
 
-    if (alignToOnset)
+    if (alignment == Alignment::riseFromFloor)
+    {
+        n = findRiseFromFloor();
+        // Reaching back further than the lookback leaves less of the line for the lead-in: it gets what is left.
+        leadIn = std::min (rampLength, std::max (1, delay - 1 - n));
+    }
+    else if (alignment == Alignment::quietOnset)
     {
         for (int d = 0; d <= lookback; ++d)
         {
@@ -179,12 +190,12 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset,
     triggerSample = sampleCount - n;
     active = true;
 
-    for (int i = 0; i <= rampLength; ++i)
+    for (int i = 0; i <= leadIn; ++i)
     {
-        if (auto* r = record (triggerSample - rampLength + i))
+        if (auto* r = record (triggerSample - leadIn + i))
         {
             const auto start = curveGain (levelAt, 0.0, r->depth);
-            r->gain += (start - r->gain) * smoothStep ((double) i / (double) rampLength);
+            r->gain += (start - r->gain) * smoothStep ((double) i / (double) leadIn);
         }
     }
 
@@ -209,6 +220,60 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, bool alignToOnset,
     curvePosition = std::min (nextCurveStep, endPosition);
 
     return leave();
+}
+
+float LookaheadLine::levelBack (int back) const noexcept
+{
+    const auto size = (int) frames.size();
+    const auto slot = (writeIndex - back) % size;
+    const auto& frame = frames[(size_t) (slot < 0 ? slot + size : slot)];
+    // Frames from before a reset or older than the ring count as silence.
+    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainLevel : 0.0f;
+}
+
+int LookaheadLine::findRiseFromFloor() const noexcept
+{
+    const auto reach = std::max (0, delay - entryLength);
+    // The instant just entered is `back` 0; a start never precedes the running curve's.
+    const auto limit = (int) std::min<std::int64_t> (reach, sampleCount - triggerSample - 1);
+
+    auto peak = 0.0f;
+
+    for (int back = 0; back <= limit; ++back)
+        peak = std::max (peak, levelBack (back));
+
+    const auto floorAt = [this] (int back)
+    {
+        auto floor = 0.0f;
+
+        for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
+            floor = std::max (floor, levelBack (k));
+
+        return floor;
+    };
+
+    // The earliest instant that steps clearly out of its floor and leads, within a millisecond, to a good part of
+    // the peak; where none steps out by twice, a smaller step does.
+    for (const auto ratio : { 2.0f, 1.5f, 1.2f })
+    {
+        for (int back = limit; back >= 0; --back)
+        {
+            const auto level = levelBack (back);
+
+            if (level < kQuietLevel || level < ratio * floorAt (back))
+                continue;
+
+            auto reached = 0.0f;
+
+            for (int k = back; k >= std::max (0, back - riseReach); --k)
+                reached = std::max (reached, levelBack (k));
+
+            if (reached >= kRiseShareOfPeak * peak)
+                return back;
+        }
+    }
+
+    return 0;
 }
 
 const EngineFrame& LookaheadLine::endCurve (EngineFrame& current, double endPosition) noexcept

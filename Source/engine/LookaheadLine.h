@@ -16,6 +16,18 @@
 class LookaheadLine
 {
 public:
+    /** Where a trigger's curve starts, looking back from the instant the trigger came. */
+    enum class Alignment
+    {
+        /** At the trigger itself. */
+        none,
+        /** At the sidechain's last rise to 0.001 after 3 ms below it, up to about 10 ms back. */
+        quietOnset,
+        /** At the first instant where the sidechain rose clearly out of its level of the milliseconds before, up to
+            all but 2 ms of the delay back: a kick's start under the bleed of a drum bus. */
+        riseFromFloor
+    };
+
     /** Sizes the ring for the largest delay (allocates), then resets with the AUDIO delay. */
     void prepare (double sampleRate);
 
@@ -31,12 +43,12 @@ public:
     EngineFrame& entering() noexcept { return frames.empty() ? spare : frames[(size_t) writeIndex]; }
 
     /** The frame filled in through entering() enters; returns the frame that leaves (valid until the next call). */
-    const EngineFrame& process (bool trigger, bool alignToOnset, double inc, double periodMs, double endPosition,
+    const EngineFrame& process (bool trigger, Alignment alignment, double inc, double periodMs, double endPosition,
                                 const GainTableView& levelAt) noexcept
     {
         // Most instants neither trigger nor end a curve: those run inline, the rest out of line.
         if (trigger || ! delaying)
-            return processEvent (trigger, alignToOnset, inc, periodMs, endPosition, levelAt);
+            return processEvent (trigger, alignment, inc, periodMs, endPosition, levelAt);
 
         auto& current = enter();
 
@@ -80,6 +92,7 @@ public:
 
 private:
     static constexpr float kQuietLevel = 0.001f;
+    static constexpr float kRiseShareOfPeak = 0.3f;
 
     static float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
     {
@@ -108,8 +121,12 @@ private:
     }
 
     /** The instants process() does not run inline: a trigger, a line without delay, or no ring yet. */
-    const EngineFrame& processEvent (bool trigger, bool alignToOnset, double inc, double periodMs, double endPosition,
+    const EngineFrame& processEvent (bool trigger, Alignment alignment, double inc, double periodMs, double endPosition,
                                      const GainTableView& levelAt) noexcept;
+    /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
+        it; 0 when no instant within reach rose out of its floor. */
+    int findRiseFromFloor() const noexcept;
+    float levelBack (int back) const noexcept;
     /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
     const EngineFrame& endCurve (EngineFrame& current, double endPosition) noexcept;
     const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,
@@ -126,6 +143,11 @@ private:
     int quietLength = 144;
     int quietCount = 144;
     int entryLength = 96;
+    // The kick's rise out of its floor: the floor's length, the gap between the floor and the instant it judges,
+    // and how far after a rise its level is followed.
+    int riseFloorLength = 144;
+    int riseGap = 96;
+    int riseReach = 48;
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
     bool active = false;

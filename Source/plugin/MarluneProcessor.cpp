@@ -13,7 +13,8 @@ MarluneProcessor::MarluneProcessor()
       parameters (*this, nullptr, "Marlune", createParameterLayout()),
       raw (resolveParameters()),
       presetBank ([this] (const Curve& curve) { gainTable.rebuild (curve); }),
-      engine (gainTable, display)
+      engine (gainTable, display),
+      thresholdLearning (engine.getKickListener(), *parameters.getParameter (ParameterIds::threshold))
 {
     parameters.addParameterListener (ParameterIds::mode, this);
     parameters.addParameterListener (ParameterIds::noteTrigger, this);
@@ -34,7 +35,7 @@ MarluneProcessor::RawParameters MarluneProcessor::resolveParameters()
     const auto get = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     return { get (ids::amount), get (ids::mode), get (ids::rate), get (ids::band), get (ids::low), get (ids::high),
              get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold),
-             get (ids::lookahead) };
+             get (ids::lookahead), get (ids::kickFocus), get (ids::focus) };
 }
 
 TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
@@ -97,6 +98,8 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.audioEnd = raw.audioEnd->load();
     p.threshold = raw.threshold->load();
     p.lookahead = isLookaheadOn();
+    p.kickFocus = raw.kickFocus->load() > 0.5f;
+    p.focus = raw.focus->load();
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "../engine/DuckingEngine.h"
 #include "../engine/GainTable.h"
 #include "ParameterLayout.h"
+#include "ThresholdLearning.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -62,6 +63,9 @@ public:
     const GainTable& getGainTable() const noexcept { return gainTable; }
     const DisplayCapture& getDisplayCapture() const noexcept { return display; }
 
+    /** LEARN for the threshold; message thread. */
+    ThresholdLearning& getThresholdLearning() noexcept { return thresholdLearning; }
+
     int getEditorWidth() const noexcept { return editorWidth.load(); }
     void setEditorWidth (int width) noexcept { editorWidth.store (width); }
 
@@ -79,6 +83,8 @@ private:
         std::atomic<float>* noteTrigger;
         std::atomic<float>* threshold;
         std::atomic<float>* lookahead;
+        std::atomic<float>* kickFocus;
+        std::atomic<float>* focus;
     };
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -97,6 +103,7 @@ private:
     GainTable gainTable;
     PresetBank presetBank;
     DuckingEngine engine;
+    ThresholdLearning thresholdLearning;
     std::atomic<int> audioLatencySamples { 706 };
     std::atomic<int> noteLatencySamples { 265 };
     std::atomic<bool> prepared { false };

@@ -35,6 +35,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeFloat (ids::retrigger, "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f));
     layout.add (makeFloat (ids::threshold, "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f));
     layout.add (makeBool (ids::lookahead, "Lookahead", true));
+    layout.add (makeBool (ids::kickFocus, "Kick focus", true));
+    layout.add (makeFloat (ids::focus, "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f));
 
     return layout;
 }

@@ -16,7 +16,9 @@ namespace ParameterIds
     inline constexpr const char* retrigger = "retrigger";
     inline constexpr const char* threshold = "threshold";
     inline constexpr const char* lookahead = "lookahead";
+    inline constexpr const char* kickFocus = "kickFocus";
+    inline constexpr const char* focus = "focus";
 }
 
-/** The twelve host parameters, in the order hosts list them. */
+/** The fourteen host parameters, in the order hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -259,7 +259,9 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },
                                                         { ParameterIds::retrigger, 5.0 },
                                                         { ParameterIds::threshold, -10.0 },
-                                                        { ParameterIds::lookahead, 1.0 } };
+                                                        { ParameterIds::lookahead, 1.0 },
+                                                        { ParameterIds::kickFocus, 0.0 },
+                                                        { ParameterIds::focus, 80.0 } };
 
     for (const auto& [id, value] : addedLater)
         if (! hasParameterEntry (state, id))

@@ -27,8 +27,12 @@ namespace
             { "saveButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SAVE"); }, { 612, 68, 53, 22 } },
             { "loadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOAD"); }, { 671, 68, 53, 22 } },
             { "linkButton", [] (EditorWindow& w) -> juce::Component& { return w.linkButton(); }, { 730, 65, 30, 28 } },
-            { "thresholdLabel", [] (EditorWindow& w) -> juce::Component& { return w.thresholdLabel(); }, { 402, 66, 108, 12 } },
-            { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 402, 74, 108, 21 } },
+            { "thresholdLabel", [] (EditorWindow& w) -> juce::Component& { return w.thresholdLabel(); }, { 344, 66, 108, 12 } },
+            { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 344, 74, 108, 21 } },
+            { "learnButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("learnThreshold"); }, { 456, 69, 52, 22 } },
+            { "kickFocusButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("KICK FOCUS"); }, { 216, 26, 96, 16 } },
+            { "focusLabel", [] (EditorWindow& w) -> juce::Component& { return w.withId ("focusCaption"); }, { 318, 16, 110, 12 } },
+            { "focusSlider", [] (EditorWindow& w) -> juce::Component& { return w.withId ("kickFocus"); }, { 318, 24, 110, 21 } },
             { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
@@ -88,7 +92,7 @@ TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
         EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
     }
 
-    EXPECT_EQ (editor.getChildren().size(), 19 + 16 + 2) << "the 35 designed children, the tooltip window and the corner";
+    EXPECT_EQ (editor.getChildren().size(), 23 + 16 + 2) << "the 39 designed children, the tooltip window and the corner";
     EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
 }
 
@@ -97,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P (StoredWidths, EditorSizes,
                                            SizeCase { 780, 446, 1.0f, 0.0f, 0.0f },
                                            SizeCase { 1560, 892, 2.0f, 0.0f, 0.0f }));
 
-TEST (EditorLayout, TheLookaheadToggleOverlapsNoChildAndNoCaptionAtAnySize)
+TEST (EditorLayout, TheTriggerControlsOverlapNoChildAndNoCaptionAtAnySize)
 {
     for (const auto width : { 624, 780, 1111, 1560 })
     {
@@ -113,27 +117,43 @@ TEST (EditorLayout, TheLookaheadToggleOverlapsNoChildAndNoCaptionAtAnySize)
             window.automate (ParameterIds::noteTrigger, noteTrigger);
             window.window().timerCallback();
 
-            auto& toggle = window.button ("LOOKAHEAD");
-            ASSERT_TRUE (toggle.isVisible());
-
-            for (const auto& child : designedChildren())
-            {
-                auto& other = child.find (window);
-
-                if (&other == &toggle || ! other.isVisible())
-                    continue;
-
-                EXPECT_FALSE (toggle.getBoundsInParent().intersects (other.getBoundsInParent()))
-                    << child.name << " at width " << width;
-            }
-
             const auto audioMode = noteTrigger < 0.5f;
             const juce::Rectangle<int> painted[] { EditorLayout::presetCaptionBounds (audioMode), EditorLayout::kHeaderDivider,
                                                    EditorLayout::kColumnDivider, EditorLayout::kAmountCaption,
                                                    EditorLayout::kShapesCaption, EditorLayout::kHintCaption };
 
-            for (const auto& caption : painted)
-                EXPECT_FALSE (toggle.getBounds().intersects (caption)) << caption.toString();
+            // LOOKAHEAD in both trigger modes; the threshold, LEARN and the kick focus in AUDIO only.
+            std::vector<juce::Component*> controls { &window.button ("LOOKAHEAD") };
+
+            if (audioMode)
+                for (const auto* id : { "audioThreshold", "learnThreshold", "kickFocus" })
+                    controls.push_back (&window.withId (id));
+
+            if (audioMode)
+                controls.push_back (&window.button ("KICK FOCUS"));
+
+            for (auto* control : controls)
+            {
+                ASSERT_TRUE (control->isVisible()) << control->getComponentID();
+
+                for (const auto& child : designedChildren())
+                {
+                    auto& other = child.find (window);
+
+                    // A slider's caption sits over its top edge by design.
+                    const auto ownCaption = (control->getComponentID() == "audioThreshold" && &other == &window.thresholdLabel())
+                                         || (control->getComponentID() == "kickFocus" && &other == &window.withId ("focusCaption"));
+
+                    if (&other == control || ownCaption || ! other.isVisible())
+                        continue;
+
+                    EXPECT_FALSE (control->getBoundsInParent().intersects (other.getBoundsInParent()))
+                        << control->getComponentID() << " and " << child.name << " at width " << width;
+                }
+
+                for (const auto& caption : painted)
+                    EXPECT_FALSE (control->getBounds().intersects (caption)) << control->getComponentID() << " and " << caption.toString();
+            }
         }
     }
 }

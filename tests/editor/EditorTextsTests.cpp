@@ -23,7 +23,7 @@ TEST (EditorTexts, ThePresetCaption)
 
 TEST (EditorTexts, ThePresetCaptionMakesRoomForTheThresholdInAudioMode)
 {
-    EXPECT_EQ (EditorLayout::presetCaptionBounds (true), juce::Rectangle<int> (206, 68, 174, 22));
+    EXPECT_EQ (EditorLayout::presetCaptionBounds (true), juce::Rectangle<int> (206, 68, 132, 22));
     EXPECT_EQ (EditorLayout::presetCaptionBounds (false), juce::Rectangle<int> (206, 68, 290, 22));
     EXPECT_LT (EditorLayout::presetCaptionBounds (true).getRight(), EditorLayout::kThresholdSlider.getX());
 }

@@ -152,6 +152,8 @@ namespace
                 parameters.high = 40.0f + random.nextFloat() * 19960.0f;
                 parameters.audioEnd = 0.05f + random.nextFloat() * 0.95f;
                 parameters.threshold = -60.0f + random.nextFloat() * 60.0f;
+                parameters.kickFocus = random.nextBool();
+                parameters.focus = 40.0f + random.nextFloat() * 360.0f;
             }
 
             if (random.nextInt (4) == 0)

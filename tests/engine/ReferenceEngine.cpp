@@ -30,7 +30,9 @@ void ReferenceEngine::prepare (double newSampleRate, int maximumBlockSize, const
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
     onsetDetector.prepare (sampleRate);
+    kickDetector.prepare (sampleRate);
     attackWatcher.prepare (sampleRate);
+    attackWatcher.setWindowLength (focusing ? kickDetector.getAttackWindow() + KickDetector::kFactor : 0);
     phase = 0.0;
     beatPosition = 0.0;
     lastSyncPhase = -1.0;
@@ -57,6 +59,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         phase = 0.0;
         display.resetForModeChange();
         onsetDetector.reset();
+        kickDetector.reset();
         attackWatcher.reset();
 
         if ((int) mode != lastMode)
@@ -76,6 +79,17 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         lastLookahead = parameters.lookahead;
     }
 
+    if (const auto focus = mode == TriggerMode::Audio && parameters.kickFocus; focus != focusing)
+    {
+        focusing = focus;
+        onsetDetector.reset();
+        kickDetector.reset();
+        attackWatcher.reset();
+        attackWatcher.setWindowLength (focus ? kickDetector.getAttackWindow() + KickDetector::kFactor : 0);
+    }
+
+    kickDetector.setFocus (parameters.focus);
+
     // Timing of the block.
     const auto playing = position.isPlaying;
     const auto tempo = position.bpm.has_value() && std::isfinite (*position.bpm) && *position.bpm > 0.0 ? *position.bpm : 120.0;
@@ -89,6 +103,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
     const auto threshold = std::isfinite (parameters.threshold) ? juce::jlimit (-60.0f, 0.0f, parameters.threshold) : -10.0f;
     onsetDetector.setThresholdGain (std::pow (10.0f, threshold * 0.05f));
+    kickDetector.setThresholdGain (onsetDetector.getThresholdGain());
     display.publishCycleLengthIfIdle (periodMs);
     amountSmoother.setTargetValue (parameters.amount * 0.01f);
     bandSplitter.setMixTarget (parameters.band);
@@ -122,6 +137,13 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
                 heard.sidechainLevel = juce::jmax (heard.sidechainLevel, std::abs (s));
 
         frame.sidechainLevel = heard.sidechainLevel;
+        auto sidechainMean = 0.0f;
+
+        for (int c = 0; c < sidechain.getNumChannels() && j < sidechain.getNumSamples(); ++c)
+        {
+            const auto s = sidechain.getSample (c, j);
+            sidechainMean += (std::isfinite (s) ? s : 0.0f) / (float) sidechain.getNumChannels();
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -152,14 +174,24 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         else
         {
             const auto level = frame.sidechainLevel;
-            const auto trigger = mode == TriggerMode::Audio ? onsetDetector.process (level) : noteOn;
+            const auto audio = mode == TriggerMode::Audio;
+            const auto trigger = audio && focusing ? kickDetector.process (sidechainMean, level)
+                               : audio             ? onsetDetector.process (level)
+                                                   : noteOn;
+            const auto alignment = audio && focusing ? LookaheadLine::Alignment::riseFromFloor
+                                 : audio             ? LookaheadLine::Alignment::quietOnset
+                                                     : LookaheadLine::Alignment::none;
+
+            // With the focus the window shows, and the watcher judges, the kick's band.
+            if (audio && focusing)
+                heard.sidechainLevel = kickDetector.getLevel();
+
             const auto entering = lookaheadLine.getSampleCount();
             partsLine[(size_t) (entering % (std::int64_t) partsLine.size())] = heard;
             const auto leaving = entering - lookaheadLine.getDelay();
             heard = leaving >= 0 ? partsLine[(size_t) (leaving % (std::int64_t) partsLine.size())] : Parts {};
             lookaheadLine.entering() = frame;
-            frame = lookaheadLine.process (trigger, mode == TriggerMode::Audio, increment, periodMs, endPosition,
-                                           levelAt);
+            frame = lookaheadLine.process (trigger, alignment, increment, periodMs, endPosition, levelAt);
             g = frame.gain;
             gainSmoother.setCurrentAndTargetValue (g);
             phase = (double) frame.position;
@@ -173,8 +205,11 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
                 AttackWatcher::NearMiss miss;
 
-                if (attackWatcher.process (level, lookaheadLine.enteredOnset(), trigger, onsetDetector.getThresholdGain(),
-                                           onsetDetector.getEnvelope(), entered, miss))
+                const auto watched = focusing ? kickDetector.getLevel() : level;
+                const auto onset = focusing ? kickDetector.attackJustHeard() : lookaheadLine.enteredOnset();
+                const auto envelope = focusing ? kickDetector.getLevel() : onsetDetector.getEnvelope();
+
+                if (attackWatcher.process (watched, onset, trigger, onsetDetector.getThresholdGain(), envelope, entered, miss))
                     display.noteNearMiss (miss.onsetSample, miss.shortfallDb, miss.tooSoon, frame.sampleIndex);
             }
 

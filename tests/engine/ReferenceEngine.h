@@ -36,6 +36,8 @@ private:
     DisplayCapture& display;
     ReferenceSplitter bandSplitter;
     OnsetDetector onsetDetector;
+    KickDetector kickDetector;
+    bool focusing = false;
     LookaheadLine lookaheadLine;
     std::vector<Parts> partsLine;
     AttackWatcher attackWatcher;

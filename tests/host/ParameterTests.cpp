@@ -56,6 +56,8 @@ namespace
         continuous ("retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f),
         continuous ("threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f),
         toggle ("lookahead", "Lookahead", true),
+        toggle ("kickFocus", "Kick focus", true),
+        continuous ("focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f),
     };
 
     float shownValue (const juce::AudioProcessorParameter& parameter, float normalised)
@@ -80,7 +82,7 @@ namespace
     };
 }
 
-TEST (HostParameterList, HoldsTheTwelveParametersAndTheBypassAndNoMidiControllers)
+TEST (HostParameterList, HoldsTheFourteenParametersAndTheBypassAndNoMidiControllers)
 {
     HostedMarlune hosted (44100.0, 512);
     const auto& parameters = hosted.getInstance().getParameters();

@@ -15,7 +15,7 @@ namespace
 {
     const std::vector<const char*> kParameterIds { "amount", "mode",    "rate",        "band",      "low",      "high",
                                                    "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold",
-                                                   "lookahead" };
+                                                   "lookahead", "kickFocus", "focus" };
 
     std::vector<const juce::XmlElement*> childrenOf (const juce::XmlElement& element)
     {
@@ -351,6 +351,33 @@ TEST_F (PluginStateTest, ParametersAddedLaterTakeTheirOriginalDefaults)
         restoreText (document ("curveVersion=\"8\"", parameters + curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_TRUE (floatsEqual (parameterValue (processor, c.missing), c.expected));
     }
+}
+
+TEST_F (PluginStateTest, AStateFromBeforeTheKickFocusRestoresWithTheFullRangeDetectionItHad)
+{
+    // New instances listen through the kick focus; a project saved before it existed keeps the detection it had.
+    ASSERT_TRUE (floatsEqual (parameterValue (processor, "kickFocus"), 1.0f));
+    processor.getParameters().getParameter ("focus")->setValueNotifyingHost (0.9f);
+
+    juce::String parameters;
+
+    for (const auto* id : kParameterIds)
+        if (juce::String (id) != "kickFocus" && juce::String (id) != "focus")
+            parameters << param (id, juce::String (id) == "mode" ? "1" : juce::String (id) == "lookahead" ? "1" : "6");
+
+    restoreText (document ("curveVersion=\"8\"", parameters + curveElement ("preset=\"1\"", storedPoints())));
+    EXPECT_TRUE (floatsEqual (parameterValue (processor, "kickFocus"), 0.0f));
+    EXPECT_TRUE (floatsEqual (parameterValue (processor, "focus"), 80.0f));
+
+    // Set again, both come back from the next save.
+    processor.getParameters().getParameter ("kickFocus")->setValueNotifyingHost (1.0f);
+    processor.getParameters().getParameter ("focus")->setValueNotifyingHost (
+        processor.getParameters().getParameter ("focus")->convertTo0to1 (150.0f));
+    const auto saved = savedState (processor);
+    MarluneProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (floatsEqual (parameterValue (restored, "kickFocus"), 1.0f));
+    EXPECT_TRUE (floatsEqual (parameterValue (restored, "focus"), 150.0f));
 }
 
 TEST_F (PluginStateTest, OtherMissingParametersKeepTheirValueThroughTheNextSave)

@@ -16,7 +16,7 @@ namespace
     }
 }
 
-TEST (Processor, PublishesTheTwelveParametersInOrder)
+TEST (Processor, PublishesTheFourteenParametersInOrder)
 {
     struct Expected { const char* id; const char* name; float start; float end; float interval; float skew; float defaultValue; };
     const Expected expected[] {
@@ -32,6 +32,8 @@ TEST (Processor, PublishesTheTwelveParametersInOrder)
         { "retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f },
         { "threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f },
         { "lookahead", "Lookahead", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+        { "kickFocus", "Kick focus", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+        { "focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f },
     };
 
     MarluneProcessor processor;

@@ -1,0 +1,178 @@
+#include "KickDetector.h"
+
+namespace
+{
+    constexpr double kPi = 3.14159265358979323846;
+
+    // How the band's level decays, how long after a kick no other one counts, and how far back its rise is judged.
+    constexpr double kReleaseSeconds = 0.05;
+    constexpr double kHoldSeconds = 0.04;
+    constexpr double kRiseSeconds = 0.01;
+    constexpr float kRiseRatio = 2.0f;
+    constexpr float kRearmRatio = 0.5f;
+
+    // An attack of the whole sidechain: a step twice as loud as anything in the 3 ms before the last 2 ms.
+    constexpr double kFloorSeconds = 0.003;
+    constexpr double kGapSeconds = 0.002;
+    constexpr float kAttackRatio = 2.0f;
+    constexpr float kQuietLevel = 0.001f;
+    constexpr double kAttackWindowSeconds = 0.014;
+
+    // The band above the kick's, as multiples of the focus, and how much of its level counts against the kick's.
+    constexpr double kAboveBottom = 2.5;
+    constexpr double kAboveTop = 8.0;
+    constexpr float kAboveWeight = 0.4f;
+
+    int stepsFor (double seconds, double stepRate, int most) noexcept
+    {
+        return std::clamp ((int) std::lround (seconds * stepRate), 1, most);
+    }
+}
+
+KickDetector::KickDetector() noexcept
+{
+    prepare (48000.0);
+}
+
+void KickDetector::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const auto stepRate = sampleRate / kFactor;
+    release = (float) std::exp (-1.0 / (stepRate * kReleaseSeconds));
+    holdSteps = stepsFor (kHoldSeconds, stepRate, std::numeric_limits<int>::max());
+    bandSteps = stepsFor (kRiseSeconds, stepRate, kMaxSteps);
+    floorSteps = stepsFor (kFloorSeconds, stepRate, kMaxSteps / 2);
+    gapSteps = stepsFor (kGapSeconds, stepRate, kMaxSteps / 2);
+    attackSteps = stepsFor (kAttackWindowSeconds, stepRate, std::numeric_limits<int>::max());
+    attackWindow = attackSteps * kFactor;
+    tune();
+    reset();
+}
+
+void KickDetector::reset() noexcept
+{
+    for (auto* f : { &highPass, &lowPass1, &lowPass2, &aboveHigh1, &aboveHigh2, &aboveLow1, &aboveLow2 })
+        f->z1 = f->z2 = 0.0f;
+
+    sum = 0.0f;
+    peak = 0.0f;
+    phase = 0;
+    bandLevel = 0.0f;
+    rawBandLevel = 0.0f;
+    aboveLevel = 0.0f;
+    kickLevel = 0.0f;
+    armed = true;
+    stepsSinceKick = std::numeric_limits<int>::max();
+    bandHistory.fill (0.0f);
+    bandIndex = 0;
+    peakHistory.fill (0.0f);
+    peakIndex = 0;
+    stepsSinceAttack = std::numeric_limits<int>::max();
+}
+
+void KickDetector::setFocus (float hz) noexcept
+{
+    // Tuning is worked out only when the focus moves.
+    if (! std::isfinite (hz) || ! (hz < focusHz || hz > focusHz))
+        return;
+
+    focusHz = hz;
+    tune();
+}
+
+void KickDetector::tune() noexcept
+{
+    const auto stepRate = sampleRate / kFactor;
+    const auto top = std::clamp ((double) focusHz, 20.0, 0.4 * stepRate);
+    const auto bottom = std::max (10.0, top * 0.25);
+
+    // Butterworth sections (the audio cookbook's forms), worked out in double and kept in float.
+    const auto design = [stepRate] (Biquad& f, double hz, bool lowPass)
+    {
+        const auto w = 2.0 * kPi * hz / stepRate;
+        const auto cosW = std::cos (w);
+        const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+        const auto a0 = 1.0 + alpha;
+        const auto b1 = (lowPass ? 1.0 - cosW : -(1.0 + cosW)) / a0;
+        f.b0 = (float) (0.5 * std::abs (b1));
+        f.b1 = (float) b1;
+        f.b2 = f.b0;
+        f.a1 = (float) (-2.0 * cosW / a0);
+        f.a2 = (float) ((1.0 - alpha) / a0);
+    };
+
+    design (highPass, bottom, false);
+    design (lowPass1, top, true);
+    design (lowPass2, top, true);
+
+    const auto aboveBottom = std::min (top * kAboveBottom, 0.4 * stepRate);
+    const auto aboveTop = std::min (top * kAboveTop, 0.45 * stepRate);
+    design (aboveHigh1, aboveBottom, false);
+    design (aboveHigh2, aboveBottom, false);
+    design (aboveLow1, aboveTop, true);
+    design (aboveLow2, aboveTop, true);
+}
+
+bool KickDetector::tick() noexcept
+{
+    const auto x = sum * (1.0f / (float) kFactor);
+    const auto stepPeak = peak;
+    sum = 0.0f;
+    peak = 0.0f;
+    phase = 0;
+
+    // An attack of the whole sidechain: this step rises clearly out of the steps before the last few.
+    auto floor = 0.0f;
+    const auto size = (int) peakHistory.size();
+
+    for (int i = gapSteps; i < gapSteps + floorSteps; ++i)
+        floor = std::max (floor, peakHistory[(size_t) ((peakIndex - i + size) % size)]);
+
+    peakIndex = (peakIndex + 1) % size;
+    peakHistory[(size_t) peakIndex] = stepPeak;
+
+    if (stepsSinceAttack < std::numeric_limits<int>::max())
+        ++stepsSinceAttack;
+
+    if (stepPeak >= std::max (kAttackRatio * floor, kQuietLevel))
+        stepsSinceAttack = 0;
+
+    // The kick's band and its level.
+    const auto band = lowPass2.run (lowPass1.run (highPass.run (x)));
+    const auto above = aboveLow2.run (aboveLow1.run (aboveHigh2.run (aboveHigh1.run (x))));
+    rawBandLevel = std::max (std::abs (band), rawBandLevel * release);
+    aboveLevel = std::max (std::abs (above), aboveLevel * release);
+    // What the band has beyond what a snare or a tom would bring into it with its own upper band.
+    bandLevel = std::max (0.0f, rawBandLevel - kAboveWeight * aboveLevel);
+
+    if (! std::isfinite (bandLevel))
+    {
+        reset();
+        return false;
+    }
+
+    const auto before = bandHistory[(size_t) bandIndex];
+    bandHistory[(size_t) bandIndex] = bandLevel;
+    bandIndex = bandIndex + 1 < bandSteps ? bandIndex + 1 : 0;
+
+    if (stepsSinceKick < std::numeric_limits<int>::max())
+        ++stepsSinceKick;
+
+    if (stepsSinceKick < holdSteps)
+        kickLevel = std::max (kickLevel, bandLevel);
+
+    if (bandLevel < kRearmRatio * kickLevel || bandLevel < kRearmRatio * thresholdGain)
+        armed = true;
+
+    const auto hit = stepsSinceKick >= holdSteps && armed && bandLevel >= thresholdGain
+                  && bandLevel >= kRiseRatio * before && stepsSinceAttack <= attackSteps;
+
+    if (hit)
+    {
+        armed = false;
+        stepsSinceKick = 0;
+        kickLevel = bandLevel;
+    }
+
+    return hit;
+}

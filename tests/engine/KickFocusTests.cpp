@@ -1,0 +1,92 @@
+#include "EngineExpectations.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    constexpr float kInput = 0.5f;
+    constexpr double kRate = 48000.0;
+    constexpr int kDelay = 768;
+    constexpr int kLeadIn = 288;
+
+    /** A kick mic with bleed: hats and room at about -26 dBFS all along, and a 55 Hz kick from `kick` on whose first
+        two milliseconds rise slowly out of them, as a beater's soft start does. */
+    std::vector<float> kickUnderBleed (int length, int kick, double attackSeconds = 0.002)
+    {
+        std::vector<float> signal ((size_t) length);
+        juce::Random random (7);
+
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = 0.05f * (2.0f * random.nextFloat() - 1.0f);
+
+            if (i >= kick)
+            {
+                const auto t = (double) (i - kick) / kRate;
+                x += (float) (0.9 * std::min (1.0, t / attackSeconds) * std::exp (-t / 0.15) * std::sin (6.2831853 * 55.0 * t));
+            }
+
+            signal[(size_t) i] = x;
+        }
+
+        return signal;
+    }
+
+    /** Where the curve starts in the output of a constant input: the sample whose gain reaches the curve's start
+        level after the lead-in ramp. */
+    int curveStart (const std::vector<float>& out, float startLevel, int from)
+    {
+        for (int i = from; i < (int) out.size(); ++i)
+            if (std::abs (out[(size_t) i] / kInput - startLevel) < 1.0e-4f)
+                return i - kDelay;
+
+        return -1;
+    }
+
+    std::vector<float> run (bool focus, const std::vector<float>& sidechain)
+    {
+        ProcessorHarness host (kRate, 256, 1, 1);
+        host.setParameter (ParameterIds::mode, 1.0f);
+        host.setParameter (ParameterIds::kickFocus, focus ? 1.0f : 0.0f);
+        host.setParameter (ParameterIds::threshold, -12.0f);
+        return host.run (host.constantInput ((int) sidechain.size(), kInput), { sidechain })[0];
+    }
+}
+
+TEST (KickFocus, TheCurveStartsWhereTheKickRoseOutOfTheBleedNotWhereItWasDetected)
+{
+    const auto kick = 9600;
+    const auto sidechain = kickUnderBleed (30000, kick);
+    ProcessorHarness reference (kRate, 256, 1, 1);
+    const auto startLevel = EngineExpectations::tableLevel (reference, 0.0);
+
+    const auto focused = curveStart (run (true, sidechain), startLevel, kDelay);
+    EXPECT_NEAR (focused, kick, 48) << "within a millisecond of the kick's first sound";
+
+    // Without the focus the bleed never falls silent, so the curve starts where the full-range detector fired.
+    const auto fullRange = curveStart (run (false, sidechain), startLevel, kDelay);
+    EXPECT_GT (fullRange, kick + 48);
+}
+
+TEST (KickFocus, AKickFoundLateIsReachedBackToWithAShorterLeadInThatNeverSteps)
+{
+    // A kick whose band takes 11 ms to build: the detector fires further back than the usual lookback, so the
+    // lead-in gets what is left of the line, and the gain still moves smoothly.
+    const auto kick = 9600;
+    const auto out = run (true, kickUnderBleed (30000, kick, 0.009));
+    ProcessorHarness reference (kRate, 256, 1, 1);
+    const auto start = curveStart (out, EngineExpectations::tableLevel (reference, 0.0), kDelay);
+
+    ASSERT_GT (start, 0);
+    EXPECT_NEAR (start, kick, 96);
+
+    auto largestStep = 0.0f;
+
+    for (size_t i = (size_t) (kick + kDelay - 2 * kLeadIn); i < (size_t) (kick + kDelay + 100); ++i)
+        largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]) / kInput);
+
+    EXPECT_LT (largestStep, 0.02f) << "no click at the lead-in";
+}
