@@ -90,6 +90,12 @@ CurveStartFinder::Result CurveStartFinder::find (const std::vector<float>& gains
                 lostSince = -1;
                 take (i);
             }
+            else if (i - lostSince > settings.samplesPerPeriod)
+            {
+                result.unexplained.push_back (lostSince);
+                lostSince = -1;
+                current = -1;
+            }
 
             continue;
         }

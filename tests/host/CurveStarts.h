@@ -36,6 +36,9 @@ public:
         /** Starts placed only roughly (included in `starts`): the gain left the curve but no start could be fitted
             near it, as when a second start's lead-in overlaps the first one's beginning. */
         std::vector<int> approximate;
+        /** Where the gain left the curve and followed no curve start for a whole period: the gain is not the one
+            the settings describe (another curve, length or tempo), and the starts found are not to be trusted. */
+        std::vector<int> unexplained;
     };
 
     explicit CurveStartFinder (const Settings& settings);

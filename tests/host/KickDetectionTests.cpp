@@ -124,7 +124,7 @@ namespace
         offOrAbsent
     };
 
-    juce::String parameterNames (const HostedMarlune& hosted)
+    juce::String parameterNames (HostedMarlune& hosted)
     {
         juce::StringArray names;
 
@@ -225,6 +225,10 @@ namespace
         {
             const auto found = detector.curveStarts (g.sidechain, db);
             points.push_back ({ db, OnsetScore::score (g.onsets, found.starts, window), (int) found.approximate.size() });
+
+            // Every change of the gain must be a curve start, or the starts mean nothing.
+            EXPECT_TRUE (found.unexplained.empty()) << g.name << " at " << db << " dB: the gain followed no curve from sample "
+                                                    << found.unexplained.front();
         }
 
         return points;
@@ -269,7 +273,7 @@ namespace
             if (best == nullptr || s.f1 > best->score.f1)
                 best = &p;
 
-            if (p.thresholdDb == -10.0f)
+            if (std::abs (p.thresholdDb + 10.0f) < 0.01f)
                 atDefault = &p;
         }
 
@@ -287,7 +291,7 @@ namespace
         }
         else
         {
-            text << "; F1 never reaches " << kMinimumF1;
+            text << "; F1 never reaches " << juce::String (kMinimumF1, 2);
         }
 
         if (atDefault != nullptr)
@@ -326,6 +330,7 @@ TEST (KickDetection, CurveStartsAreFoundOnTheSampleOfEachKick)
         const auto found = detector.curveStarts (sidechain, -20.0f);
         EXPECT_EQ (found.starts, kicks);
         EXPECT_TRUE (found.approximate.empty());
+        EXPECT_TRUE (found.unexplained.empty());
     }
 }
 
@@ -382,8 +387,8 @@ TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
     printSweep (describe (c.groove, c.lookahead, "kick focus on", window), points);
 
     const auto span = spanOfGoodF1 (points);
-    ASSERT_TRUE (span.has_value()) << "F1 never reaches " << kMinimumF1;
-    EXPECT_GE (span->width(), kMinimumSpanDb) << "F1 reaches " << kMinimumF1 << " only from " << span->from << " to "
+    ASSERT_TRUE (span.has_value()) << "F1 never reaches " << juce::String (kMinimumF1, 2);
+    EXPECT_GE (span->width(), kMinimumSpanDb) << "F1 reaches " << juce::String (kMinimumF1, 2) << " only from " << span->from << " to "
                                               << span->to << " dB";
 
     if (! c.lookahead)
@@ -406,8 +411,8 @@ INSTANTIATE_TEST_SUITE_P (
                      FocusCase { "kickmic-power", true }, FocusCase { "kickmic-electronic", true },
                      FocusCase { "bus-standard", false }, FocusCase { "bus-tr808", false },
                      FocusCase { "kickmic-power", false }, FocusCase { "kickmic-electronic", false }),
-    [] (const testing::TestParamInfo<FocusCase>& info)
+    [] (const testing::TestParamInfo<FocusCase>& caseInfo)
     {
-        return juce::String (info.param.groove).replaceCharacter ('-', '_').toStdString()
-             + (info.param.lookahead ? "_lookahead" : "_no_lookahead");
+        return juce::String (caseInfo.param.groove).replaceCharacter ('-', '_').toStdString()
+             + (caseInfo.param.lookahead ? "_lookahead" : "_no_lookahead");
     });
