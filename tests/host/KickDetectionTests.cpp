@@ -56,8 +56,6 @@ namespace
 
     const char* const kKickFocusName = "Kick focus";
 
-    const char* const grooveNames[] = { "bus-standard", "bus-tr808", "kickmic-power", "kickmic-electronic" };
-
     std::vector<float> sweptThresholds()
     {
         std::vector<float> thresholds;
@@ -227,8 +225,8 @@ namespace
             points.push_back ({ db, OnsetScore::score (g.onsets, found.starts, window), (int) found.approximate.size() });
 
             // Every change of the gain must be a curve start, or the starts mean nothing.
-            EXPECT_TRUE (found.unexplained.empty()) << g.name << " at " << db << " dB: the gain followed no curve from sample "
-                                                    << found.unexplained.front();
+            EXPECT_TRUE (found.unexplained.empty())
+                << g.name << " at " << db << " dB: the gain followed no curve from sample " << found.unexplained.front();
         }
 
         return points;
@@ -305,8 +303,8 @@ namespace
 
     std::string describe (const std::string& name, bool lookahead, const char* focus, OnsetScore::Window window)
     {
-        return name + ", lookahead " + (lookahead ? "on" : "off") + ", " + focus + " (" + std::to_string (groove (name).onsets.size())
-             + " kicks; a start counts from " + juce::String (msOf (window.earliest), 0).toStdString() + " to +"
+        return name + ", lookahead " + (lookahead ? "on" : "off") + ", " + focus + " ("
+             + std::to_string (groove (name).onsets.size()) + " kicks; a start counts from " + juce::String (msOf (window.earliest), 0).toStdString() + " to +"
              + juce::String (msOf (window.latest), 0).toStdString() + " ms of its kick)";
     }
 }
@@ -334,47 +332,59 @@ TEST (KickDetection, CurveStartsAreFoundOnTheSampleOfEachKick)
     }
 }
 
-TEST (KickDetection, TodaysDetectorFindsKicksInEveryGroove)
-{
-    // The detector without its kick focus, scored for comparison: printed, and only required to find kicks.
-    for (const auto lookahead : { true, false })
-    {
-        DetectorUnderTest detector (lookahead, Focus::offOrAbsent);
-        ASSERT_TRUE (detector.getProblem().isEmpty()) << detector.getProblem();
-        const auto window = lookahead ? kWindowWithLookahead : kWindowWithoutLookahead;
-
-        for (const auto* name : grooveNames)
-        {
-            const auto points = sweep (detector, groove (name), window);
-            printSweep (describe (name, lookahead, "kick focus off", window), points);
-
-            auto matched = 0;
-
-            for (const auto& p : points)
-                matched = std::max (matched, p.score.matched);
-
-            EXPECT_GT (matched, 0) << name << ": no curve started on any kick at any threshold";
-        }
-    }
-}
-
 namespace
 {
-    struct FocusCase
+    struct ScoredCase
     {
         const char* groove;
         bool lookahead;
     };
 
-    void PrintTo (const FocusCase& c, std::ostream* os)
+    void PrintTo (const ScoredCase& c, std::ostream* os)
     {
         *os << c.groove << (c.lookahead ? ", lookahead on" : ", lookahead off");
     }
 
-    class KickFocus : public testing::TestWithParam<FocusCase>
+    const ScoredCase scoredCases[] = {
+        { "bus-standard", true },  { "bus-tr808", true },  { "kickmic-power", true },  { "kickmic-electronic", true },
+        { "bus-standard", false }, { "bus-tr808", false }, { "kickmic-power", false }, { "kickmic-electronic", false },
+    };
+
+    std::string nameOf (const testing::TestParamInfo<ScoredCase>& caseInfo)
+    {
+        return juce::String (caseInfo.param.groove).replaceCharacter ('-', '_').toStdString()
+             + (caseInfo.param.lookahead ? "_lookahead" : "_no_lookahead");
+    }
+
+    class TodaysKickDetection : public testing::TestWithParam<ScoredCase>
+    {
+    };
+
+    class KickFocus : public testing::TestWithParam<ScoredCase>
     {
     };
 }
+
+TEST_P (TodaysKickDetection, FindsKicks)
+{
+    // The detector without its kick focus, scored for comparison: printed, and only required to find kicks.
+    const auto& c = GetParam();
+    DetectorUnderTest detector (c.lookahead, Focus::offOrAbsent);
+    ASSERT_TRUE (detector.getProblem().isEmpty()) << detector.getProblem();
+
+    const auto window = c.lookahead ? kWindowWithLookahead : kWindowWithoutLookahead;
+    const auto points = sweep (detector, groove (c.groove), window);
+    printSweep (describe (c.groove, c.lookahead, "kick focus off", window), points);
+
+    auto matched = 0;
+
+    for (const auto& p : points)
+        matched = std::max (matched, p.score.matched);
+
+    EXPECT_GT (matched, 0) << "no curve started on any kick at any threshold";
+}
+
+INSTANTIATE_TEST_SUITE_P (Grooves, TodaysKickDetection, testing::ValuesIn (scoredCases), nameOf);
 
 TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
 {
@@ -388,8 +398,8 @@ TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
 
     const auto span = spanOfGoodF1 (points);
     ASSERT_TRUE (span.has_value()) << "F1 never reaches " << juce::String (kMinimumF1, 2);
-    EXPECT_GE (span->width(), kMinimumSpanDb) << "F1 reaches " << juce::String (kMinimumF1, 2) << " only from " << span->from << " to "
-                                              << span->to << " dB";
+    EXPECT_GE (span->width(), kMinimumSpanDb)
+        << "F1 reaches " << juce::String (kMinimumF1, 2) << " only from " << span->from << " to " << span->to << " dB";
 
     if (! c.lookahead)
         return;
@@ -400,19 +410,11 @@ TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
         if (p.thresholdDb < span->from || p.thresholdDb > span->to)
             continue;
 
-        EXPECT_LE (std::abs (msOf (p.score.medianOffset)), kMedianOffsetMs) << "median offset at " << p.thresholdDb << " dB";
-        EXPECT_LE (std::abs (msOf (p.score.worstOffset)), kWorstOffsetMs) << "worst offset at " << p.thresholdDb << " dB";
+        EXPECT_LE (std::abs (msOf (p.score.medianOffset)), kMedianOffsetMs)
+            << "median offset at " << p.thresholdDb << " dB";
+        EXPECT_LE (std::abs (msOf (p.score.worstOffset)), kWorstOffsetMs)
+            << "worst offset at " << p.thresholdDb << " dB";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Grooves, KickFocus,
-    testing::Values (FocusCase { "bus-standard", true }, FocusCase { "bus-tr808", true },
-                     FocusCase { "kickmic-power", true }, FocusCase { "kickmic-electronic", true },
-                     FocusCase { "bus-standard", false }, FocusCase { "bus-tr808", false },
-                     FocusCase { "kickmic-power", false }, FocusCase { "kickmic-electronic", false }),
-    [] (const testing::TestParamInfo<FocusCase>& caseInfo)
-    {
-        return juce::String (caseInfo.param.groove).replaceCharacter ('-', '_').toStdString()
-             + (caseInfo.param.lookahead ? "_lookahead" : "_no_lookahead");
-    });
+INSTANTIATE_TEST_SUITE_P (Grooves, KickFocus, testing::ValuesIn (scoredCases), nameOf);
