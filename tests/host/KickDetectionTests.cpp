@@ -43,8 +43,8 @@ namespace
 
     // With lookahead a curve starts at its kick's first sound: a start within 5 ms of it counts. Without, it starts
     // where the detector fires, once the kick's level has risen past the threshold: up to 12 ms after its first
-    // sound for the softest kicks at the highest thresholds, and never more than the 2 ms the truth's own level
-    // (1 % of the hit's peak) may lag behind what a detector can hear first.
+    // sound for the softest kicks at the highest thresholds, and up to 2 ms before it, as the detector hears the
+    // whole mix, where a hat or a cymbal struck with the kick may sound a little before the kick's own first sound.
     constexpr OnsetScore::Window kWindowWithLookahead { samplesOf (-5.0), samplesOf (5.0) };
     constexpr OnsetScore::Window kWindowWithoutLookahead { samplesOf (-2.0), samplesOf (12.0) };
 
