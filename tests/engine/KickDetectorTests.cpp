@@ -92,19 +92,16 @@ TEST (KickDetector, FiresOnceOnEachKickSoonAfterItsStartAndNotOnSnaresOrHats)
 
 TEST (KickDetector, ALowSwellWithoutAnAttackAndTheTailOfAKickDoNotFire)
 {
-    // A bass note that fades in over 100 ms has the kick's band but no attack to belong to; a long kick's ringing
-    // tail never rises again.
-    std::vector<float> signal (96000, 0.0f);
+    // Under a mix's hiss, a bass note that swells in over 100 ms has the kick's band but no attack to belong to; a
+    // long kick's ringing tail never rises again.
+    auto signal = drums (96000, { Hit { 60000, 0.9f, 50.0, 0.5 } }, 0.02f);
 
-    for (int i = 0; i < 48000; ++i)
-        signal[(size_t) i] = 0.8f * std::min (1.0f, (float) i / 4800.0f) * (float) std::sin (kTwoPi * 60.0 * i / kRate);
+    for (int i = 0; i < 36000; ++i)
+        signal[(size_t) (12000 + i)] += 0.8f * std::min (1.0f, (float) i / 4800.0f) * (float) std::sin (kTwoPi * 60.0 * i / kRate);
 
-    const auto kick = drums (48000, { Hit { 0, 0.9f, 50.0, 0.5 } });
-    std::copy (kick.begin(), kick.end(), signal.begin() + 48000);
-
-    const auto found = kicksFound (signal, -30.0f);
+    const auto found = kicksFound (signal, -12.0f);
     ASSERT_EQ (found.size(), 1u);
-    EXPECT_LT (std::abs (found[0] - 48000), 672);
+    EXPECT_LT (std::abs (found[0] - 60000), 672);
 }
 
 TEST (KickDetector, TheFocusMovesTheBandForA808SubOrAHighKick)
@@ -164,10 +161,10 @@ TEST (ThresholdLearner, SetsTheThresholdBetweenTheKicksAndTheRestOrSaysWhyNot)
 
     const Case cases[] {
         { "kicks well above snares", db ({ -12, -14, -13, -15, -30, -31, -29, -13 }), 1.0f, Outcome::set, -22.0f, 5 },
-        { "only kicks: halfway down to the floor", db ({ -20, -21, -22, -20 }), 1.0f, Outcome::set, -41.0f, 4 },
+        { "only kicks: well under the quietest", db ({ -20, -21, -22, -20 }), 1.0f, Outcome::set, -34.0f, 4 },
         { "silence", {}, 0.0f, Outcome::noSidechain, 0.0f, 0 },
         { "sound but too few hits", db ({ -10, -30 }), 0.5f, Outcome::noKicks, 0.0f, 0 },
-        { "no gap of 3 dB anywhere", db ({ -20, -21, -22, -23, -24, -25, -26, -27, -28, -29, -30, -31, -32, -33, -34,
+        { "hits spread evenly over 40 dB", db ({ -20, -21, -22, -23, -24, -25, -26, -27, -28, -29, -30, -31, -32, -33, -34,
                                            -35, -36, -37, -38, -39, -40, -41, -42, -43, -44, -45, -46, -47, -48, -49,
                                            -50, -51, -52, -53, -54, -55, -56, -57, -58, -59 }),
           1.0f, Outcome::noSeparableKick, 0.0f, 0 },

@@ -79,6 +79,8 @@ TEST (Lookahead, OffInAudioStartsTheCurveAtTheDetectionSampleWithoutDelay)
         ProcessorHarness host (rate.sampleRate, 256, 2, 2);
         host.setParameter (ParameterIds::mode, 1.0f);
         host.setParameter (ParameterIds::lookahead, 0.0f);
+        // The full-range detector fires on the very sample the thump reaches the threshold.
+        host.setParameter (ParameterIds::kickFocus, 0.0f);
         host.processor.updateLatencyForMode();
         EXPECT_EQ (host.processor.getLatencySamples(), 0);
 

@@ -16,19 +16,23 @@ namespace
         float mode;
         float noteTrigger;
         float lookahead;
+        float kickFocus = 0.0f;
     };
 
     const ModeCase kModes[] { { "SYNC", 0.0f, 0.0f, 1.0f },
                               { "AUDIO", 1.0f, 0.0f, 1.0f },
                               { "NOTE", 0.0f, 1.0f, 1.0f },
                               { "AUDIO without lookahead", 1.0f, 0.0f, 0.0f },
-                              { "NOTE without lookahead", 0.0f, 1.0f, 0.0f } };
+                              { "NOTE without lookahead", 0.0f, 1.0f, 0.0f },
+                              { "AUDIO with the kick focus", 1.0f, 0.0f, 1.0f, 1.0f },
+                              { "AUDIO with the kick focus without lookahead", 1.0f, 0.0f, 0.0f, 1.0f } };
 
     void setMode (ProcessorHarness& host, const ModeCase& mode)
     {
         host.setParameter (ParameterIds::mode, mode.mode);
         host.setParameter (ParameterIds::noteTrigger, mode.noteTrigger);
         host.setParameter (ParameterIds::lookahead, mode.lookahead);
+        host.setParameter (ParameterIds::kickFocus, mode.kickFocus);
     }
 
     void fillBlock (juce::AudioBuffer<float>& buffer, int blockIndex)
@@ -89,7 +93,7 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
 
                 EXPECT_EQ (allocations, 0u) << mode.name << " sidechain channels " << sidechains << " band " << band;
 
-                if (mode.mode > 0.5f && mode.noteTrigger < 0.5f && sidechains > 0)
+                if (mode.mode > 0.5f && mode.noteTrigger < 0.5f && mode.kickFocus < 0.5f && sidechains > 0)
                 {
                     EXPECT_TRUE (marksARefusedKick (host.processor.getDisplayCapture()))
                         << mode.name << ": the markers were written under the trap";
@@ -166,7 +170,7 @@ TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
 
         EXPECT_EQ (locks, 0u) << mode.name;
 
-        if (mode.mode > 0.5f && mode.noteTrigger < 0.5f)
+        if (mode.mode > 0.5f && mode.noteTrigger < 0.5f && mode.kickFocus < 0.5f)
         {
             EXPECT_TRUE (marksARefusedKick (host.processor.getDisplayCapture()))
                 << mode.name << ": the markers were written under the audit";

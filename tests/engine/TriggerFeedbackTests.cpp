@@ -33,12 +33,14 @@ namespace
         return markers;
     }
 
-    /** An AUDIO instance with a mono sidechain at 120 BPM, "1/4", threshold -10 dB. */
+    /** An AUDIO instance with a mono sidechain at 120 BPM, "1/4", threshold -10 dB, listening to the whole
+        sidechain: the kicks here are bare thumps whose timing the full-range detector is exact about. */
     struct AudioRig
     {
         explicit AudioRig (bool lookahead = true)
         {
             host.setParameter (ParameterIds::mode, 1.0f);
+            host.setParameter (ParameterIds::kickFocus, 0.0f);
             host.setParameter (ParameterIds::threshold, -10.0f);
             host.setParameter (ParameterIds::lookahead, lookahead ? 1.0f : 0.0f);
         }

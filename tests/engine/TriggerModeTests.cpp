@@ -69,6 +69,8 @@ TEST (TriggerModes, AlignmentLooksBackNoFurtherThanTheLookback)
     {
         ProcessorHarness host (rate.sampleRate, 128, 1, 1);
         host.setParameter (ParameterIds::mode, 1.0f);
+        // The quiet-onset alignment of the full-range detector.
+        host.setParameter (ParameterIds::kickFocus, 0.0f);
         host.setParameter (ParameterIds::threshold, -3.0f);
         const auto length = 20000;
         const auto start = 3000;

@@ -88,9 +88,13 @@ TEST (ThresholdLearning, ListensToPlayedAudioThenSetsTheThresholdAsOneHostGestur
     // The kicks it heard start the curve at that threshold, the snares do not: one start per beat.
     const auto out = host.run (host.constantInput ((int) sidechain.size()), { sidechain });
     auto starts = 0;
+    auto ducked = false;
 
-    for (size_t i = 1; i < out[0].size(); ++i)
-        starts += out[0][i] < 0.49f && out[0][i - 1] >= 0.499f ? 1 : 0;
+    for (const auto x : out[0])
+    {
+        starts += ! ducked && x < 0.2f ? 1 : 0;
+        ducked = x < 0.2f || (ducked && x < 0.45f);
+    }
 
     EXPECT_EQ (starts, 20);
 }
