@@ -26,10 +26,13 @@ namespace EditorTexts
     inline constexpr const char* kLookaheadTooltip = "Starts the duck at the true start of each kick; adds 16 ms "
                                                      "latency (6 ms in NOTE). Turn off for live playing, or in hosts "
                                                      "that do not delay the sidechain.";
+    inline constexpr const char* kSnapTooltip = "Snap: dragged, added and nudged points land on sixteenths of the "
+                                                "period and 5 % level steps. Hold ALT to move freely.";
     inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
     inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
 
-    inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE";
+    inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE / "
+                                             "DRAG EMPTY: SELECT / ALT: NO SNAP / ARROWS / DEL / CTRL+C, V";
 
     /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);

@@ -41,7 +41,8 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     for (auto* child : std::initializer_list<juce::Component*> { &curveEditor, &frequencyRange, &duckLogo,
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
-                                                                &tripletButton, &lookaheadButton, &saveButton,
+                                                                &tripletButton, &lookaheadButton, &snapButton,
+                                                                &saveButton,
                                                                 &loadButton, &resetButton, &undoButton, &redoButton,
                                                                 &guideButton, &linkButton })
         addAndMakeVisible (child);
@@ -98,6 +99,7 @@ void MarluneEditor::placeChildren()
     place (thresholdSlider, layout::kThresholdSlider);
     place (lookaheadButton, layout::kLookaheadButton);
     place (curveEditor, layout::kCurveEditor);
+    place (snapButton, layout::kSnapButton);
     place (resetButton, layout::kResetButton);
     place (undoButton, layout::kUndoButton);
     place (redoButton, layout::kRedoButton);
@@ -190,6 +192,7 @@ void MarluneEditor::timerCallback()
     const auto linked = bank.getActiveCurve().linked;
     linkButton.setToggleState (linked, juce::dontSendNotification);
     linkButton.setTooltip (linked ? EditorTexts::kLinkedTooltip : EditorTexts::kUnlinkedTooltip);
+    snapButton.setToggleState (processorRef.getSnapToGrid(), juce::dontSendNotification);
 
     frequencyRange.setEnabled (processorRef.getParameters().getRawParameterValue (ParameterIds::band)->load() > 0.5f);
     frequencyRange.updateSpectrum (repaintsEverything);

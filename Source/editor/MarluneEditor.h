@@ -104,6 +104,7 @@ private:
     juce::ToggleButton bandButton { "BAND ONLY" };
     juce::ToggleButton tripletButton { "TRIPLET" };
     juce::ToggleButton lookaheadButton { "LOOKAHEAD" };
+    juce::ToggleButton snapButton { "SNAP" };
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton resetButton { "RESET" };
