@@ -689,10 +689,15 @@ void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometr
 
     const auto left = (int) CurveViewGeometry::kSideMargin;
     const auto top = (int) CurveViewGeometry::kTopMargin;
-    g.setColour (Palette::kGridColour);
 
-    for (int i = 0; i <= 8; ++i)
+    // The sixteenths points snap to, fainter between the eighths.
+    for (int i = 0; i <= CurveGrid::kTimeDivisions; ++i)
+    {
+        g.setColour (i % 2 == 0 ? Palette::kGridColour : atAlpha (Palette::kGridColour, 110));
         g.fillRect (geometry.getGridLineX (i), top, 1, geometry.getPlotHeight());
+    }
+
+    g.setColour (Palette::kGridColour);
 
     for (int j = 0; j <= 4; ++j)
         g.fillRect (left, geometry.getGridLineY (j), geometry.getPlotWidth(), 1);

@@ -31,6 +31,7 @@ namespace
             { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 402, 74, 108, 21 } },
             { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
+            { "snapButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SNAP"); }, { 292, 315, 64, 16 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
             { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
             { "redoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("REDO"); }, { 708, 313, 52, 21 } },
@@ -88,7 +89,7 @@ TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
         EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
     }
 
-    EXPECT_EQ (editor.getChildren().size(), 19 + 16 + 2) << "the 35 designed children, the tooltip window and the corner";
+    EXPECT_EQ (editor.getChildren().size(), 20 + 16 + 2) << "the 36 designed children, the tooltip window and the corner";
     EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
 }
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (StoredWidths, EditorSizes,
                                            SizeCase { 780, 446, 1.0f, 0.0f, 0.0f },
                                            SizeCase { 1560, 892, 2.0f, 0.0f, 0.0f }));
 
-TEST (EditorLayout, TheLookaheadToggleOverlapsNoChildAndNoCaptionAtAnySize)
+TEST (EditorLayout, TheTogglesOverlapNoChildAndNoCaptionAtAnySize)
 {
     for (const auto width : { 624, 780, 1111, 1560 })
     {
@@ -113,27 +114,31 @@ TEST (EditorLayout, TheLookaheadToggleOverlapsNoChildAndNoCaptionAtAnySize)
             window.automate (ParameterIds::noteTrigger, noteTrigger);
             window.window().timerCallback();
 
-            auto& toggle = window.button ("LOOKAHEAD");
-            ASSERT_TRUE (toggle.isVisible());
-
-            for (const auto& child : designedChildren())
+            for (const auto* text : { "LOOKAHEAD", "SNAP" })
             {
-                auto& other = child.find (window);
+                auto& toggle = window.button (text);
+                ASSERT_TRUE (toggle.isVisible()) << text;
 
-                if (&other == &toggle || ! other.isVisible())
-                    continue;
+                for (const auto& child : designedChildren())
+                {
+                    auto& other = child.find (window);
 
-                EXPECT_FALSE (toggle.getBoundsInParent().intersects (other.getBoundsInParent()))
-                    << child.name << " at width " << width;
+                    if (&other == &toggle || ! other.isVisible())
+                        continue;
+
+                    EXPECT_FALSE (toggle.getBoundsInParent().intersects (other.getBoundsInParent()))
+                        << text << " and " << child.name << " at width " << width;
+                }
+
+                const auto audioMode = noteTrigger < 0.5f;
+                const juce::Rectangle<int> painted[] { EditorLayout::presetCaptionBounds (audioMode),
+                                                       EditorLayout::kHeaderDivider, EditorLayout::kColumnDivider,
+                                                       EditorLayout::kAmountCaption, EditorLayout::kShapesCaption,
+                                                       EditorLayout::kHintCaption, EditorLayout::kLatencyCaption };
+
+                for (const auto& caption : painted)
+                    EXPECT_FALSE (toggle.getBounds().intersects (caption)) << text << " and " << caption.toString();
             }
-
-            const auto audioMode = noteTrigger < 0.5f;
-            const juce::Rectangle<int> painted[] { EditorLayout::presetCaptionBounds (audioMode), EditorLayout::kHeaderDivider,
-                                                   EditorLayout::kColumnDivider, EditorLayout::kAmountCaption,
-                                                   EditorLayout::kShapesCaption, EditorLayout::kHintCaption };
-
-            for (const auto& caption : painted)
-                EXPECT_FALSE (toggle.getBounds().intersects (caption)) << caption.toString();
         }
     }
 }

@@ -118,20 +118,32 @@ public:
         click (designPoint);
     }
 
-    /** A press, a move and a release at window pixels, as a drag of the corner resizer is made. */
-    void dragInWindow (juce::Point<float> from, juce::Point<float> to)
+    /** A press, a move and a release at window pixels, as a drag of the corner resizer is made, with keyboard
+        modifiers held throughout. */
+    void dragInWindow (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys modifiers = {})
     {
-        const juce::ModifierKeys pressed { juce::ModifierKeys::leftButtonModifier };
+        const auto pressed = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
         send (from, pressed);
         send ((from + to) / 2.0f, pressed);
         send (to, pressed);
-        send (to, {});
+        send (to, modifiers);
     }
 
     /** A left-button drag between two design points, through the window at its current scale. */
-    void drag (juce::Point<float> designFrom, juce::Point<float> designTo)
+    void drag (juce::Point<float> designFrom, juce::Point<float> designTo, juce::ModifierKeys modifiers = {})
     {
-        dragInWindow (toWindow (designFrom), toWindow (designTo));
+        dragInWindow (toWindow (designFrom), toWindow (designTo), modifiers);
+    }
+
+    /** A key typed into the window, as the window system hands it over: to the focused child first, then up
+        through its parents. Returns whether anything in the window used it; a key nothing uses goes on to the
+        host. */
+    bool typeKey (const juce::KeyPress& key)
+    {
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        const auto used = editor->getPeer()->handleKeyPress (key);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
     }
 
     void clickCentreOf (juce::Component& child, juce::ModifierKeys modifiers = {})
