@@ -32,7 +32,7 @@ namespace EditorTexts
     inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
 
     inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE / "
-                                             "DRAG EMPTY: SELECT / ALT: NO SNAP / ARROWS / DEL / CTRL+C, V";
+                                             "DRAG SPACE: SELECT / ALT: NO SNAP / ARROWS / DEL / CTRL+C, V";
 
     /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);

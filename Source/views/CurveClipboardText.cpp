@@ -30,7 +30,9 @@ namespace
 
     std::optional<CurvePoint> parsePoint (const juce::String& text)
     {
-        const auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", {});
+        // Any run of spaces, tabs or line ends separates two numbers.
+        auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", {});
+        tokens.removeEmptyStrings();
 
         if (tokens.size() != 3)
             return std::nullopt;

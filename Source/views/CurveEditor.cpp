@@ -490,19 +490,19 @@ bool CurveEditor::pasteCurve()
 juce::PopupMenu CurveEditor::createPlotMenu()
 {
     const auto canPaste = CurveClipboardText::fromText (juce::SystemClipboard::getTextFromClipboard()).has_value();
-    const juce::Component::SafePointer<CurveEditor> view (this);
+    // The menu can outlive the view when the window closes while it is open.
+    const auto onView = [view = juce::Component::SafePointer<CurveEditor> (this)] (auto action)
+    {
+        return [view, action]
+        {
+            if (view != nullptr)
+                action (*view);
+        };
+    };
 
     juce::PopupMenu menu;
-    menu.addItem ("Copy curve", [view]
-    {
-        if (view != nullptr)
-            view->copyCurve();
-    });
-    menu.addItem ("Paste curve", canPaste, false, [view]
-    {
-        if (view != nullptr)
-            view->pasteCurve();
-    });
+    menu.addItem ("Copy curve", onView ([] (CurveEditor& v) { v.copyCurve(); }));
+    menu.addItem ("Paste curve", canPaste, false, onView ([] (CurveEditor& v) { v.pasteCurve(); }));
     return menu;
 }
 

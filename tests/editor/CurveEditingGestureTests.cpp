@@ -12,9 +12,7 @@ namespace
     protected:
         void SetUp() override
         {
-            window.close();
-            window.processor.setEditorWidth (GetParam());
-            window.open();
+            window.reopenAt (GetParam());
             ASSERT_EQ (window.window().getWidth(), GetParam());
             window.bank().setCurve (standardCurve(), PresetBank::kCurrentPreset);
         }

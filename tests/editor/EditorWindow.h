@@ -33,6 +33,14 @@ public:
         editor.reset();
     }
 
+    /** Opens the window again at a stored width, as a host opens a saved project's window. */
+    void reopenAt (int width)
+    {
+        close();
+        processor.setEditorWidth (width);
+        open();
+    }
+
     MarluneEditor& window() { return *editor; }
     PresetBank& bank() { return processor.getPresetBank(); }
     EditHistory& history() { return find<CurveEditor>().history; }

@@ -19,7 +19,7 @@ TEST (CurveClipboardText, CurvesTravelAsShortTextAndComeBackExactly)
         EXPECT_TRUE (curvesEqual (*back, curve)) << text;
 
         // What a text editor may do to it: a line end, spaces, points on lines of their own.
-        const auto edited = "  " + text.replace ("; ", " ;\r\n  ") + "\n";
+        const auto edited = "  " + text.replace ("; ", " ;\r\n\t").replace (" 0", "   0") + "\n";
         const auto fromEdited = CurveClipboardText::fromText (edited);
         ASSERT_TRUE (fromEdited.has_value()) << edited;
         EXPECT_TRUE (curvesEqual (*fromEdited, curve));
@@ -41,20 +41,24 @@ TEST (CurveClipboardText, TextIsCheckedAsEveryCurveEnteringTheBank)
 
     tooMany << "; 1 1 0";
 
-    for (const auto& text : { juce::String(), juce::String ("hello"), juce::String ("marlune-curve 1 linked 0 1 0; 1 1 0"),
-                              juce::String ("marlune-curve 2 linked: 0 1 0; 1 1 0"),
-                              juce::String ("Marlune-curve 1 linked: 0 1 0; 1 1 0"),
-                              juce::String ("marlune-curve 1 maybe: 0 1 0; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0 0; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0; 1 1 0;"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0; 1 1x 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0; 1 0,5 0"),
-                              juce::String ("marlune-curve 1 linked: 0 nan 0; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 inf; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0; 0.6 1 0; 0.5 1 0; 1 1 0"),
-                              juce::String ("marlune-curve 1 linked: 0 1 0; 0.5 1 0; 0.5004 1 0; 1 1 0"),
-                              tooMany })
+    const juce::String bad[] { "",
+                               "hello",
+                               "marlune-curve 1 linked 0 1 0; 1 1 0",
+                               "marlune-curve 2 linked: 0 1 0; 1 1 0",
+                               "Marlune-curve 1 linked: 0 1 0; 1 1 0",
+                               "marlune-curve 1 maybe: 0 1 0; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 0",
+                               "marlune-curve 1 linked: 0 1; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 0 0; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 0; 1 1 0;",
+                               "marlune-curve 1 linked: 0 1 0; 1 1x 0",
+                               "marlune-curve 1 linked: 0 1 0; 1 0,5 0",
+                               "marlune-curve 1 linked: 0 nan 0; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 inf; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 0; 0.6 1 0; 0.5 1 0; 1 1 0",
+                               "marlune-curve 1 linked: 0 1 0; 0.5 1 0; 0.5004 1 0; 1 1 0",
+                               tooMany };
+
+    for (const auto& text : bad)
         EXPECT_FALSE (CurveClipboardText::fromText (text).has_value()) << text;
 }
