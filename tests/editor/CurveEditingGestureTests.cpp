@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "support/TestCurves.h"
+#include "look/Palette.h"
 #include "views/CurveClipboardText.h"
 
 namespace

@@ -3,6 +3,7 @@
 #include "views/CurveGrid.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 TEST (CurveGrid, SnapsToSixteenthsAndFivePercentStepsAndStepsToTheNextLine)
 {
