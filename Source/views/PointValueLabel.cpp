@@ -28,7 +28,7 @@ juce::String PointValueLabel::formatLevel (float level)
 
     // A level a hair under the top rounds to 0.0, never to a negative zero.
     if (tenths >= 0.0)
-        return juce::String (tenths / 10.0, 1) + " dB";
+        return juce::String (std::abs (tenths) / 10.0, 1) + " dB";
 
     return kMinus + juce::String (-tenths / 10.0, 1) + " dB";
 }
