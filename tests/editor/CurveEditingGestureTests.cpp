@@ -208,6 +208,8 @@ TEST_P (CurveEditing, ACopiedCurvePastesIntoAnotherPresetAsOneUndoStep)
 
 TEST_P (CurveEditing, PastingTextThatIsNoCurveChangesNothing)
 {
+    window.click (at (0.1f, 0.1f));
+
     for (const auto* text : { "", "hello", "marlune-curve 1 linked: 0 0.5 0",
                               "marlune-curve 1 linked: 0 1 0; 0.6 1 0; 0.5 1 0; 1 1 0" })
     {
@@ -216,7 +218,6 @@ TEST_P (CurveEditing, PastingTextThatIsNoCurveChangesNothing)
         const auto before = window.bank().getBankSnapshot();
         const auto steps = window.history().getNumUndoSteps();
 
-        window.click (at (0.1f, 0.1f));
         type ('v', ctrl);
 
         EXPECT_TRUE (snapshotsEqual (window.bank().getBankSnapshot(), before));

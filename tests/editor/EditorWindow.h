@@ -19,6 +19,8 @@ public:
 
     void open()
     {
+        // Past the double-click time: the first press in this window never completes a click made in another.
+        eventClock() += 1000;
         editor.reset (dynamic_cast<MarluneEditor*> (processor.createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -178,7 +180,7 @@ private:
 
     void send (juce::Point<float> position, juce::ModifierKeys modifiers)
     {
-        eventTime += 20;
+        const auto eventTime = (eventClock() += 20);
         // The window system reports the keyboard's modifiers through this global, as the native peer does.
         juce::ModifierKeys::currentModifiers = modifiers;
         editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
@@ -186,6 +188,12 @@ private:
                                              juce::MouseInputSource::defaultOrientation, eventTime);
     }
 
+    /** One clock for the events of every window, so that the framework's click counting sees time move on. */
+    static juce::int64& eventClock()
+    {
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        return time;
+    }
+
     std::unique_ptr<MarluneEditor> editor;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
