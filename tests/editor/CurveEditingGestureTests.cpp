@@ -16,6 +16,9 @@ namespace
             window.reopenAt (GetParam());
             ASSERT_EQ (window.window().getWidth(), GetParam());
             window.bank().setCurve (standardCurve(), PresetBank::kCurrentPreset);
+
+            // A move with no button held settles the pointer's state left by whatever ran before.
+            window.moveMouseTo (at (0.1f, 0.1f));
         }
 
         static Curve standardCurve()
