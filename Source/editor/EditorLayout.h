@@ -59,6 +59,8 @@ namespace EditorLayout
     /** In the gap between the threshold (or the wide preset caption) and SAVE, clear of both in every mode. */
     inline const juce::Rectangle<int> kLookaheadButton { 514, 72, 94, 16 };
     inline const juce::Rectangle<int> kCurveEditor { 206, 96, 554, 210 };
+    /** Under the curve view, after "16 SHAPES" and clear of the latency readout. */
+    inline const juce::Rectangle<int> kSnapButton { 292, 315, 64, 16 };
     inline const juce::Rectangle<int> kResetButton { 592, 313, 52, 21 };
     inline const juce::Rectangle<int> kUndoButton { 650, 313, 52, 21 };
     inline const juce::Rectangle<int> kRedoButton { 708, 313, 52, 21 };
@@ -75,7 +77,7 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kHeaderDivider { 20, 61, 740, 1 };
     inline const juce::Rectangle<int> kColumnDivider { 197, 78, 1, 351 };
     inline const juce::Rectangle<int> kAmountCaption { 22, 76, 166, 18 };
-    inline const juce::Rectangle<int> kShapesCaption { 206, 313, 180, 21 };
+    inline const juce::Rectangle<int> kShapesCaption { 206, 313, 80, 21 };
     inline const juce::Rectangle<int> kHintCaption { 206, 428, 554, 14 };
     /** The latency readout of the trigger modes: under the curve view, between "16 SHAPES" and RESET. */
     inline const juce::Rectangle<int> kLatencyCaption { 392, 313, 194, 21 };

@@ -37,10 +37,13 @@ namespace EditorTexts
                                                  "and sets the threshold between the kicks and the other hits. "
                                                  "Undo it in the host.";
     inline constexpr const char* kLearnNeedsFocusTooltip = "LEARN works through the kick focus: turn KICK FOCUS on.";
+    inline constexpr const char* kSnapTooltip = "Snap: dragged, added and nudged points land on sixteenths of the "
+                                                "period and 5 % level steps. Hold ALT to move freely.";
     inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
     inline constexpr const char* kUnlinkedTooltip = "Endpoints unlinked. Click to link end level to start.";
 
-    inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE";
+    inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE / "
+                                             "DRAG SPACE: SELECT / ALT: NO SNAP / ARROWS / DEL / CTRL+C, V";
 
     /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);

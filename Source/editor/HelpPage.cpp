@@ -33,7 +33,17 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "Drag envelope points to move them. Double-click empty space to add a point; right-click an "
                         "interior point to remove it.",
                         "Hold SHIFT and drag a sloped segment to bend it. SHIFT + double-click resets its bend. The "
-                        "chain icon links or unlinks the start and end levels." }) },
+                        "chain icon links or unlinks the start and end levels.",
+                        "SNAP (on by default) lands dragged, added and nudged points on sixteenths of the note length "
+                        "and on 5% level steps; hold ALT while dragging to move freely. Pointing at or dragging a point "
+                        "shows its time and the gain it gives at 100% amount.",
+                        "Drag across empty space to select points; CTRL-click (CMD on macOS) adds or drops one. Drag "
+                        "any selected point to move them together. Click the envelope, then: arrow keys nudge the "
+                        "selection by a grid step (with ALT by a pixel), DELETE removes it, ESCAPE clears it, CTRL+Z "
+                        "undoes, CTRL+SHIFT+Z or CTRL+Y redoes.",
+                        "CTRL+C copies the curve and CTRL+V pastes it into the selected preset, also from the "
+                        "right-click menu on empty space. The curve travels as a line of text, so it pastes into "
+                        "another preset or another Marlune instance." }) },
         { "PRESETS, RESET & UNDO",
           paragraphs ({ "Each preset remembers its own curve edits in this Marlune instance. Mode, amount and timing "
                         "settings remain shared. Switch away and come back to continue where you left it.",

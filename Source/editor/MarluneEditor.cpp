@@ -41,8 +41,9 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     for (auto* child : std::initializer_list<juce::Component*> { &curveEditor, &frequencyRange, &duckLogo,
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
-                                                                &tripletButton, &lookaheadButton, &kickFocusButton,
-                                                                &focusSlider, &focusLabel, &learnButton, &saveButton,
+                                                                &tripletButton, &lookaheadButton, &snapButton,
+                                                                &kickFocusButton, &focusSlider, &focusLabel,
+                                                                &learnButton, &saveButton,
                                                                 &loadButton, &resetButton, &undoButton, &redoButton,
                                                                 &guideButton, &linkButton })
         addAndMakeVisible (child);
@@ -103,6 +104,7 @@ void MarluneEditor::placeChildren()
     place (focusLabel, layout::kFocusLabel);
     place (focusSlider, layout::kFocusSlider);
     place (curveEditor, layout::kCurveEditor);
+    place (snapButton, layout::kSnapButton);
     place (resetButton, layout::kResetButton);
     place (undoButton, layout::kUndoButton);
     place (redoButton, layout::kRedoButton);
@@ -197,6 +199,7 @@ void MarluneEditor::timerCallback()
     const auto linked = bank.getActiveCurve().linked;
     linkButton.setToggleState (linked, juce::dontSendNotification);
     linkButton.setTooltip (linked ? EditorTexts::kLinkedTooltip : EditorTexts::kUnlinkedTooltip);
+    snapButton.setToggleState (processorRef.getSnapToGrid(), juce::dontSendNotification);
 
     frequencyRange.setEnabled (processorRef.getParameters().getRawParameterValue (ParameterIds::band)->load() > 0.5f);
     frequencyRange.updateSpectrum (repaintsEverything);

@@ -109,6 +109,7 @@ private:
     juce::Slider focusSlider;
     juce::Label focusLabel;
     juce::TextButton learnButton { "LEARN" };
+    juce::ToggleButton snapButton { "SNAP" };
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton resetButton { "RESET" };

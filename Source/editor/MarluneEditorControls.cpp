@@ -56,6 +56,11 @@ void MarluneEditor::setUpControls()
     amountKnob.setTooltip (EditorTexts::kAmountTooltip);
     tripletButton.setTooltip (EditorTexts::kTripletTooltip);
     lookaheadButton.setTooltip (EditorTexts::kLookaheadTooltip);
+
+    // A setting of the window, not of the sound: no host parameter, saved with the window's width.
+    snapButton.setToggleState (processorRef.getSnapToGrid(), juce::dontSendNotification);
+    snapButton.setTooltip (EditorTexts::kSnapTooltip);
+    snapButton.onClick = [this] { processorRef.setSnapToGrid (snapButton.getToggleState()); };
 }
 
 void MarluneEditor::setUpModeBox()

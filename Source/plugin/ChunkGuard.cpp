@@ -279,15 +279,15 @@ namespace
             if (! consume ("<") || ! readName (name))
                 return false;
 
-            // Saving sets curveVersion and editorWidth on the root and value on parameter entries, adding them
-            // where they are missing. Their first appearance does not count, so that whatever passes here still
-            // passes once saved again.
-            std::array<bool, 3> savedAnyway {};
+            // Saving sets curveVersion, editorWidth and snapToGrid on the root and value on parameter entries,
+            // adding them where they are missing. Their first appearance does not count, so that whatever passes
+            // here still passes once saved again.
+            std::array<bool, 4> savedAnyway {};
             auto counted = 0;
 
             // An attribute named twice is not well-formed, and the framework would keep one copy in its XML and
             // the other in the state tree, so what was restored and what is saved again would differ.
-            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 3> names;
+            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 4> names;
             size_t numNames = 0;
 
             for (;;)
@@ -333,9 +333,9 @@ namespace
             }
         }
 
-        static bool takeFirstAppearance (Text attribute, std::array<bool, 3>& seen) noexcept
+        static bool takeFirstAppearance (Text attribute, std::array<bool, 4>& seen) noexcept
         {
-            constexpr std::array<Text, 3> names { "curveVersion", "editorWidth", "value" };
+            constexpr std::array<Text, 4> names { "curveVersion", "editorWidth", "snapToGrid", "value" };
 
             for (size_t i = 0; i < names.size(); ++i)
             {

@@ -176,12 +176,12 @@ juce::AudioProcessorEditor* MarluneProcessor::createEditor()
 
 void MarluneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    PluginState::write (parameters, presetBank, editorWidth.load(), destData);
+    PluginState::write (parameters, presetBank, window, destData);
 }
 
 void MarluneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! PluginState::read (data, sizeInBytes, parameters, presetBank, editorWidth))
+    if (! PluginState::read (data, sizeInBytes, parameters, presetBank, window))
         return;
 
     // Hosts restore on a thread of their choice; the latency the host hears about changes on the message thread.

@@ -5,6 +5,7 @@
 #include "../engine/DuckingEngine.h"
 #include "../engine/GainTable.h"
 #include "ParameterLayout.h"
+#include "PluginState.h"
 #include "ThresholdLearning.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,8 +67,12 @@ public:
     /** LEARN for the threshold; message thread. */
     ThresholdLearning& getThresholdLearning() noexcept { return thresholdLearning; }
 
-    int getEditorWidth() const noexcept { return editorWidth.load(); }
-    void setEditorWidth (int width) noexcept { editorWidth.store (width); }
+    int getEditorWidth() const noexcept { return window.width.load(); }
+    void setEditorWidth (int width) noexcept { window.width.store (width); }
+
+    /** Whether the curve view lands edited points on its grid; saved with the window's width. */
+    bool getSnapToGrid() const noexcept { return window.snapToGrid.load(); }
+    void setSnapToGrid (bool shouldSnap) noexcept { window.snapToGrid.store (shouldSnap); }
 
 private:
     struct RawParameters
@@ -98,7 +103,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameters;
     const RawParameters raw;
-    std::atomic<int> editorWidth { 780 };
+    PluginState::WindowSettings window;
     DisplayCapture display;
     GainTable gainTable;
     PresetBank presetBank;

@@ -21,6 +21,7 @@ namespace
     const juce::Identifier versionId ("version");
     const juce::Identifier curveVersionId ("curveVersion");
     const juce::Identifier editorWidthId ("editorWidth");
+    const juce::Identifier snapToGridId ("snapToGrid");
     const juce::Identifier xId ("x");
     const juce::Identifier yId ("y");
     const juce::Identifier bendId ("bend");
@@ -147,12 +148,13 @@ bool PluginState::curveFromTree (const juce::ValueTree& node, Curve& out)
     return sanitizeCurve (buffer, out);
 }
 
-void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, int editorWidth,
-                         juce::MemoryBlock& destData)
+void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank,
+                         const WindowSettings& window, juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty (curveVersionId, kCurveVersion, nullptr);
-    state.setProperty (editorWidthId, editorWidth, nullptr);
+    state.setProperty (editorWidthId, window.width.load(), nullptr);
+    state.setProperty (snapToGridId, window.snapToGrid.load(), nullptr);
 
     const juce::ScopedLock lock (bank.getLock());
     const auto snapshot = bank.getBankSnapshot();
@@ -183,7 +185,7 @@ void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const P
 }
 
 bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
-                        PresetBank& bank, std::atomic<int>& editorWidth)
+                        PresetBank& bank, WindowSettings& window)
 {
     if (! ChunkGuard::isSafeToParse (data, sizeInBytes))
         return false;
@@ -274,7 +276,8 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     bank.applyBankSnapshot (snapshot);
 
     const auto width = (int) state.getProperty (editorWidthId, kDefaultEditorWidth);
-    editorWidth.exchange (juce::jlimit (kMinEditorWidth, kMaxEditorWidth, width));
+    window.width.exchange (juce::jlimit (kMinEditorWidth, kMaxEditorWidth, width));
+    window.snapToGrid.exchange ((bool) state.getProperty (snapToGridId, true));
 
     parameters.replaceState (state);
     return true;

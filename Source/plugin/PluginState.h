@@ -7,7 +7,7 @@
 #include <atomic>
 
 /** The chunk a host saves with its project and a setup file holds: the parameters, the active curve with its
-    selection, all sixteen preset curves and the editor width, as the framework's binary XML. */
+    selection, all sixteen preset curves and the window's settings, as the framework's binary XML. */
 namespace PluginState
 {
     constexpr int kCurveVersion = 8;
@@ -15,17 +15,24 @@ namespace PluginState
     constexpr int kMinEditorWidth = 624;
     constexpr int kMaxEditorWidth = 1560;
 
+    /** What the window keeps in the processor between openings: its width and the curve view's grid snap. */
+    struct WindowSettings
+    {
+        std::atomic<int> width { kDefaultEditorWidth };
+        std::atomic<bool> snapToGrid { true };
+    };
+
     juce::ValueTree curveToTree (const juce::Identifier& name, const Curve& curve);
 
     /** Reads one curve; false when it is not a usable curve (out is then unspecified). */
     bool curveFromTree (const juce::ValueTree& node, Curve& out);
 
-    void write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, int editorWidth,
+    void write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, const WindowSettings& window,
                 juce::MemoryBlock& destData);
 
     /** Restores a chunk. Anything that fails, hostile text that ChunkGuard refuses included, leaves parameters,
-        bank, selection and width untouched and returns false. Never holds the parameter tree's lock and the
-        bank's lock together. */
+        bank, selection and window settings untouched and returns false. A chunk from before the grid snap
+        existed turns it on. Never holds the parameter tree's lock and the bank's lock together. */
     bool read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters, PresetBank& bank,
-               std::atomic<int>& editorWidth);
+               WindowSettings& window);
 }

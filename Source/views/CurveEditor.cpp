@@ -4,8 +4,12 @@
 #include "../look/DrawingHelpers.h"
 #include "../look/Palette.h"
 #include "../plugin/MarluneProcessor.h"
+#include "CurveClipboardText.h"
 #include "CurveEdits.h"
+#include "CurveGrid.h"
 #include "CurveViewChanges.h"
+
+#include <utility>
 
 namespace
 {
@@ -34,6 +38,8 @@ CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
       endAttachment (endParameter, [this] (float) { refresh(); })
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    // Clicked, the view takes the keys; those it does not use go on to the window and then the host.
+    setWantsKeyboardFocus (true);
 }
 
 CurveEditor::~CurveEditor()
@@ -79,6 +85,32 @@ void CurveEditor::installCurve (const Curve& curve)
 void CurveEditor::mouseMove (const juce::MouseEvent& e)
 {
     updateCursor (e.mods);
+    const auto index = getGeometry().findPointAt (processor.getPresetBank().getActiveCurve(), e.position);
+
+    if (std::exchange (hoverIndex, index) != index)
+        refresh();
+}
+
+void CurveEditor::mouseExit (const juce::MouseEvent&)
+{
+    if (std::exchange (hoverIndex, -1) >= 0)
+        refresh();
+}
+
+bool CurveEditor::snaps (const juce::ModifierKeys& modifiers) const noexcept
+{
+    return processor.getSnapToGrid() && ! modifiers.isAltDown();
+}
+
+juce::Point<float> CurveEditor::editTarget (juce::Point<float> position, const juce::ModifierKeys& modifiers) const
+{
+    const auto geometry = getGeometry();
+    const juce::Point<float> target { geometry.positionAt (position.x), geometry.levelAt (position.y) };
+
+    if (! snaps (modifiers))
+        return target;
+
+    return { CurveGrid::snapPosition (target.x), CurveGrid::snapLevel (target.y) };
 }
 
 void CurveEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
@@ -129,25 +161,86 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     const auto index = geometry.findPointAt (curve, e.position);
+    selection.trimTo (curve.count);
 
     if (rightButton)
     {
-        if (const auto removed = CurveEdits::removePoint (curve, index))
+        if (index < 0)
+        {
+            if (geometry.getPlotArea().contains (e.position))
+                showPlotMenu();
+        }
+        else if (const auto removed = CurveEdits::removePoint (curve, index))
         {
             history.pushUndo();
+            selection.clear();
             installCurve (*removed);
         }
 
         return;
     }
 
-    // The snapshot is taken at the press, so a click without movement is one undo step too. Only the left button
-    // drags points; a middle press does nothing.
-    if (index >= 0 && e.mods.isLeftButtonDown())
+    // Only the left button edits; a middle press does nothing.
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    if (e.mods.isCommandDown())
     {
-        history.pushUndo();
-        dragPointIndex = index;
+        if (index >= 0)
+        {
+            selection.toggle (index);
+            refresh();
+        }
+        else
+        {
+            startAreaSelection (e.position, true);
+        }
+
+        return;
     }
+
+    if (index < 0)
+    {
+        startAreaSelection (e.position, false);
+        return;
+    }
+
+    // A press on a selected point drags the whole selection; on any other point, that point alone. The snapshot
+    // is taken at the press, so a click without movement is one undo step too.
+    if (! selection.contains (index))
+        selection = CurveSelection::only (index);
+
+    history.pushUndo();
+    dragPointIndex = index;
+    dragStartCurve = curve;
+    refresh();
+}
+
+void CurveEditor::startAreaSelection (juce::Point<float> position, bool keepSelection)
+{
+    if (! keepSelection)
+        selection.clear();
+
+    selectingArea = true;
+    areaStart = position;
+    selectionArea = {};
+    selectionBeforeArea = selection;
+    refresh();
+}
+
+void CurveEditor::updateAreaSelection (juce::Point<float> position)
+{
+    const auto geometry = getGeometry();
+    const auto curve = processor.getPresetBank().getActiveCurve();
+    selectionArea = juce::Rectangle<float> (areaStart, position).getIntersection (geometry.getPlotArea()
+                                                                                      .expanded (1.0f));
+    selection = selectionBeforeArea;
+
+    for (int i = 0; i < curve.count; ++i)
+        if (selectionArea.contains (geometry.pointToScreen (curve.points[(size_t) i])))
+            selection.add (i);
+
+    refresh();
 }
 
 void CurveEditor::mouseDrag (const juce::MouseEvent& e)
@@ -166,9 +259,12 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& e)
     }
     else if (dragPointIndex >= 0)
     {
-        const auto curve = processor.getPresetBank().getActiveCurve();
-        installCurve (CurveEdits::movePoint (curve, dragPointIndex, geometry.positionAt (e.position.x),
-                                             geometry.levelAt (e.position.y)));
+        const auto target = editTarget (e.position, e.mods);
+        installCurve (CurveEdits::moveGroup (dragStartCurve, selection, dragPointIndex, target.x, target.y));
+    }
+    else if (selectingArea)
+    {
+        updateAreaSelection (e.position);
     }
 }
 
@@ -180,7 +276,11 @@ void CurveEditor::mouseUp (const juce::MouseEvent& e)
     draggingEnd = false;
     dragPointIndex = -1;
     bendSegmentIndex = -1;
+    selectingArea = false;
+    selectionArea = {};
+    hoverIndex = getGeometry().findPointAt (processor.getPresetBank().getActiveCurve(), e.position);
     updateCursor (e.mods);
+    refresh();
 }
 
 void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
@@ -211,15 +311,216 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || geometry.findPointAt (curve, e.position) >= 0)
         return;
 
-    if (const auto added = CurveEdits::insertPoint (curve, geometry.positionAt (e.position.x),
-                                                    geometry.levelAt (e.position.y)))
+    const auto target = editTarget (e.position, e.mods);
+
+    if (const auto added = CurveEdits::insertPoint (curve, target.x, target.y))
     {
         history.pushUndo();
+        selection.clear();
         installCurve (*added);
     }
 }
 
-CurveEditor::Picture CurveEditor::readPicture() const noexcept
+bool CurveEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+
+    if (modifiers.isCommandDown())
+        return handleCommandKey (key);
+
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        return deleteSelection();
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        selection.trimTo (processor.getPresetBank().getActiveCurve().count);
+
+        if (selection.isEmpty())
+            return false;
+
+        selection.clear();
+        refresh();
+        return true;
+    }
+
+    const auto fine = modifiers.isAltDown();
+
+    if (code == juce::KeyPress::leftKey)
+        return nudge (-1, 0, fine);
+
+    if (code == juce::KeyPress::rightKey)
+        return nudge (1, 0, fine);
+
+    if (code == juce::KeyPress::upKey)
+        return nudge (0, 1, fine);
+
+    if (code == juce::KeyPress::downKey)
+        return nudge (0, -1, fine);
+
+    return false;
+}
+
+bool CurveEditor::handleCommandKey (const juce::KeyPress& key)
+{
+    const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    const auto shift = key.getModifiers().isShiftDown();
+
+    if (letter == 'z' || letter == 'y')
+    {
+        if (letter == 'z' && ! shift)
+            history.undo();
+        else
+            history.redo();
+
+        selection.clear();
+        refresh();
+        return true;
+    }
+
+    if (letter == 'c')
+    {
+        copyCurve();
+        return true;
+    }
+
+    if (letter == 'v')
+    {
+        // A clipboard without a curve changes nothing, and the key is still the view's.
+        pasteCurve();
+        return true;
+    }
+
+    if (letter == 'a')
+    {
+        selection = CurveSelection::all (processor.getPresetBank().getActiveCurve().count);
+        refresh();
+        return true;
+    }
+
+    return false;
+}
+
+bool CurveEditor::nudge (int dx, int dy, bool fine)
+{
+    const auto curve = processor.getPresetBank().getActiveCurve();
+    selection.trimTo (curve.count);
+
+    if (selection.isEmpty())
+        return false;
+
+    // The group follows a point that can move in time, when it has one: an end keeps its position.
+    auto anchor = selection.first();
+
+    for (int i = 1; i < curve.count - 1; ++i)
+    {
+        if (selection.contains (i))
+        {
+            anchor = i;
+            break;
+        }
+    }
+
+    const auto geometry = getGeometry();
+    const auto& from = curve.points[(size_t) anchor];
+    auto t = from.x;
+    auto level = from.y;
+
+    if (fine)
+    {
+        t += (float) dx * geometry.positionAt (CurveViewGeometry::kSideMargin + 1.0f);
+        level += (float) dy * geometry.levelAt (geometry.getPlotBottom() - 1.0f);
+    }
+    else if (processor.getSnapToGrid())
+    {
+        t = dx != 0 ? CurveGrid::stepPosition (t, dx) : t;
+        level = dy != 0 ? CurveGrid::stepLevel (level, dy) : level;
+    }
+    else
+    {
+        t += (float) dx / (float) CurveGrid::kTimeDivisions;
+        level += (float) dy / (float) CurveGrid::kLevelDivisions;
+    }
+
+    const auto moved = CurveEdits::moveGroup (curve, selection, anchor, t, level);
+
+    if (! curvesEqual (moved, curve))
+    {
+        history.pushUndo();
+        installCurve (moved);
+    }
+
+    return true;
+}
+
+bool CurveEditor::deleteSelection()
+{
+    const auto curve = processor.getPresetBank().getActiveCurve();
+    selection.trimTo (curve.count);
+    const auto removed = CurveEdits::removePoints (curve, selection);
+
+    if (! removed)
+        return false;
+
+    history.pushUndo();
+    selection.clear();
+    installCurve (*removed);
+    return true;
+}
+
+void CurveEditor::copyCurve() const
+{
+    juce::SystemClipboard::copyTextToClipboard (CurveClipboardText::toText (processor.getPresetBank().getActiveCurve()));
+}
+
+bool CurveEditor::pasteCurve()
+{
+    const auto pasted = CurveClipboardText::fromText (juce::SystemClipboard::getTextFromClipboard());
+
+    if (! pasted)
+        return false;
+
+    history.pushUndo();
+    selection.clear();
+    installCurve (*pasted);
+    return true;
+}
+
+juce::PopupMenu CurveEditor::createPlotMenu()
+{
+    const auto canPaste = CurveClipboardText::fromText (juce::SystemClipboard::getTextFromClipboard()).has_value();
+    // The menu can outlive the view when the window closes while it is open.
+    const auto onView = [view = juce::Component::SafePointer<CurveEditor> (this)] (auto action)
+    {
+        return [view, action]
+        {
+            if (view != nullptr)
+                action (*view);
+        };
+    };
+
+    juce::PopupMenu menu;
+    menu.addItem ("Copy curve", onView ([] (CurveEditor& v) { v.copyCurve(); }));
+    menu.addItem ("Paste curve", canPaste, false, onView ([] (CurveEditor& v) { v.pasteCurve(); }));
+    return menu;
+}
+
+void CurveEditor::showPlotMenu()
+{
+    createPlotMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+}
+
+int CurveEditor::getLabelledPoint() const noexcept
+{
+    if (dragPointIndex >= 0)
+        return dragPointIndex;
+
+    const auto inOtherGesture = draggingEnd || bendSegmentIndex >= 0 || selectingArea;
+    return inOtherGesture ? -1 : hoverIndex;
+}
+
+CurveEditor::Picture CurveEditor::readPicture() const
 {
     const DisplayReader reader (processor.getDisplayCapture());
     Picture picture;
@@ -240,13 +541,27 @@ CurveEditor::Picture CurveEditor::readPicture() const noexcept
         picture.threshold = ThresholdLine::make (threshold.load(), peak, getGeometry());
     }
 
+    picture.selection = selection;
+    picture.selection.trimTo (picture.curve.count);
+    picture.selectionArea = selectionArea;
+    const auto labelled = getLabelledPoint();
+
+    if (labelled >= 0 && labelled < picture.curve.count)
+    {
+        const auto geometry = getGeometry();
+        const auto& point = picture.curve.points[(size_t) labelled];
+        picture.label = PointValueLabel::make (point, geometry.pointToScreen (point), picture.cycleLengthMs,
+                                               geometry.getPlotArea());
+    }
+
     return picture;
 }
 
 bool CurveEditor::sameFrame (const Picture& a, const Picture& b) noexcept
 {
     return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size
-        && a.hint == b.hint && a.thresholdShown == b.thresholdShown && a.threshold == b.threshold;
+        && a.hint == b.hint && a.thresholdShown == b.thresholdShown && a.threshold == b.threshold
+        && a.selection == b.selection;
 }
 
 void CurveEditor::refresh()
@@ -282,6 +597,23 @@ void CurveEditor::repaintChanges (const Picture& latest)
                                                                 geometry.getPlotHeight()).expanded (1);
     repaintStrip (CurveViewChanges::columnSpan (geometry, shownWaveform, latestWaveform), plotRows);
     repaintStrip (CurveViewChanges::playheadSpan (shown.playheadX, latest.playheadX), plotRows);
+
+    if (latest.label != shown.label)
+        for (const auto& label : { shown.label, latest.label })
+            if (label)
+                repaintArea (label->area);
+
+    if (latest.selectionArea != shown.selectionArea)
+        repaintArea (shown.selectionArea.getUnion (latest.selectionArea));
+}
+
+void CurveEditor::repaintArea (juce::Rectangle<float> area)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto rows = area.expanded (1.0f).getSmallestIntegerContainer();
+    repaintStrip ({ area.getX() - 1.0f, area.getRight() + 1.0f }, { rows.getY(), rows.getBottom() });
 }
 
 void CurveEditor::repaintStrip (juce::Range<float> span, juce::Range<int> rows)
@@ -331,7 +663,7 @@ void CurveEditor::paint (juce::Graphics& g)
     if (picture.thresholdShown)
         paintThresholdLine (g, geometry, picture.threshold);
 
-    paintCurve (g, geometry, picture.curve);
+    paintCurve (g, geometry, picture.curve, picture.selection);
     paintHint (g, geometry, picture.hint);
     paintMarkers (g, shownMarkers);
 
@@ -342,6 +674,12 @@ void CurveEditor::paint (juce::Graphics& g)
         paintEndMarker (g, geometry, picture.end);
 
     paintTimeLabels (g, geometry, picture.cycleLengthMs);
+
+    if (! picture.selectionArea.isEmpty())
+        paintSelectionArea (g, picture.selectionArea);
+
+    if (picture.label)
+        paintValueLabel (g, *picture.label);
 }
 
 void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const
@@ -351,10 +689,15 @@ void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometr
 
     const auto left = (int) CurveViewGeometry::kSideMargin;
     const auto top = (int) CurveViewGeometry::kTopMargin;
-    g.setColour (Palette::kGridColour);
 
-    for (int i = 0; i <= 8; ++i)
+    // The sixteenths points snap to, fainter between the eighths.
+    for (int i = 0; i <= CurveGrid::kTimeDivisions; ++i)
+    {
+        g.setColour (i % 2 == 0 ? Palette::kGridColour : atAlpha (Palette::kGridColour, 110));
         g.fillRect (geometry.getGridLineX (i), top, 1, geometry.getPlotHeight());
+    }
+
+    g.setColour (Palette::kGridColour);
 
     for (int j = 0; j <= 4; ++j)
         g.fillRect (left, geometry.getGridLineY (j), geometry.getPlotWidth(), 1);
@@ -392,7 +735,8 @@ void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geo
             g.strokePath (*outline, makeStroke (1.2f));
 }
 
-void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve)
+void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
+                              const CurveSelection& selected)
 {
     const auto plotArea = geometry.getPlotArea();
     const auto& outlines = curvePaths.get (curve, plotArea, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -410,11 +754,36 @@ void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geomet
     {
         const auto centre = geometry.pointToScreen (curve.points[(size_t) i]);
         const juce::Rectangle<float> ring { centre.x - 4.0f, centre.y - 4.0f, 8.0f, 8.0f };
-        g.setColour (Palette::kBackgroundColour);
+        const auto isSelected = selected.contains (i);
+        g.setColour (isSelected ? Palette::kYellowColour : Palette::kBackgroundColour);
         g.fillEllipse (ring);
-        g.setColour (Palette::kYellowColour);
+        g.setColour (isSelected ? Palette::kCreamColour : Palette::kYellowColour);
         g.drawEllipse (ring, 1.4f);
     }
+}
+
+void CurveEditor::paintSelectionArea (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    g.setColour (atAlpha (Palette::kCreamColour, 20));
+    g.fillRect (area);
+    g.setColour (atAlpha (Palette::kCreamColour, 140));
+    g.drawRect (area, 1.0f);
+}
+
+void CurveEditor::paintValueLabel (juce::Graphics& g, const PointValueLabel& label) const
+{
+    g.setColour (atAlpha (Palette::kPanelColour, 235));
+    g.fillRoundedRectangle (label.area, 3.0f);
+    g.setColour (Palette::kDividerColour);
+    g.drawRoundedRectangle (label.area.reduced (0.5f), 3.0f, 1.0f);
+
+    const auto text = label.area.reduced (PointValueLabel::kPadding, PointValueLabel::kPadding * 0.5f)
+                          .getSmallestIntegerContainer();
+    const auto lineHeight = (int) PointValueLabel::kLineHeight;
+    drawLabelText (g, label.timeText, text.withHeight (lineHeight), PointValueLabel::kFontHeight,
+                   Palette::kCreamColour, juce::Justification::centredLeft);
+    drawLabelText (g, label.levelText, text.withTrimmedTop (lineHeight).withHeight (lineHeight),
+                   PointValueLabel::kFontHeight, Palette::kYellowColour, juce::Justification::centredLeft);
 }
 
 void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const

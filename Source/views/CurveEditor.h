@@ -2,7 +2,9 @@
 
 #include "../curves/EditHistory.h"
 #include "CurvePaths.h"
+#include "CurveSelection.h"
 #include "CurveViewGeometry.h"
+#include "PointValueLabel.h"
 #include "SignalHint.h"
 #include "ThresholdLine.h"
 #include "TriggerMarkers.h"
@@ -10,13 +12,20 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class MarluneProcessor;
 
 /** The curve view: one period of the duck over the audio of the current period, edited with the mouse.
 
     Drag a point to move it, double-click to add one, right-click to remove one, SHIFT-drag a sloped segment to
-    bend it and SHIFT+double-click to straighten it. In the trigger modes the END marker sets where a triggered
-    curve finishes. Every edit is a read-modify-write of the active curve, with one undo step per press.
+    bend it and SHIFT+double-click to straighten it. Drag on empty space to select the points in a rectangle,
+    CTRL-click (CMD on macOS) to add or drop one; dragging a selected point moves them all. With SNAP on, moved and
+    added points land on the grid unless ALT is held. Keys act on the view while it has the focus: arrows nudge the
+    selection, DELETE removes it, ESCAPE clears it, CTRL+Z, CTRL+SHIFT+Z and CTRL+Y undo and redo, CTRL+C and
+    CTRL+V copy and paste the curve as text; every other key goes on to the host. In the trigger modes the END
+    marker sets where a triggered curve finishes. Every edit is a read-modify-write of the active curve, with one
+    undo step per press or key.
 
     The trigger modes also say why the curve did or did not start: a hint when no sidechain audio or no note
     arrives, and in AUDIO the threshold on the sidechain trace and a marker for each kick that fired or nearly did,
@@ -33,8 +42,21 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    const CurveSelection& getSelection() const noexcept { return selection; }
+
+    /** The right-click menu of the empty plot: copy the active curve, paste a curve from the clipboard (disabled
+        when the clipboard holds no curve). */
+    juce::PopupMenu createPlotMenu();
+
+    void copyCurve() const;
+
+    /** Installs the clipboard's curve in the selected preset as one undo step; false when it holds no curve. */
+    bool pasteCurve();
 
     /** The description of the marker under the mouse, if any. */
     juce::String getTooltip() override;
@@ -65,9 +87,12 @@ private:
         SignalHint::Kind hint = SignalHint::Kind::none;
         bool thresholdShown = false;
         ThresholdLine threshold;
+        CurveSelection selection;
+        std::optional<PointValueLabel> label;
+        juce::Rectangle<float> selectionArea;
     };
 
-    Picture readPicture() const noexcept;
+    Picture readPicture() const;
     static bool sameFrame (const Picture& a, const Picture& b) noexcept;
     void repaintChanges (const Picture& latest);
     void repaintStrip (juce::Range<float> span, juce::Range<int> rows);
@@ -76,11 +101,25 @@ private:
     float getAudioEnd() const noexcept;
     void updateCursor (const juce::ModifierKeys& modifiers);
     void startBend (const Curve& curve, juce::Point<float> position);
+    void startAreaSelection (juce::Point<float> position, bool keepSelection);
+    void updateAreaSelection (juce::Point<float> position);
     void installCurve (const Curve& curve);
+    /** Where an edit puts a point: on the grid while SNAP is on and ALT is not held. */
+    juce::Point<float> editTarget (juce::Point<float> position, const juce::ModifierKeys& modifiers) const;
+    bool snaps (const juce::ModifierKeys& modifiers) const noexcept;
+    bool nudge (int dx, int dy, bool fine);
+    bool deleteSelection();
+    bool handleCommandKey (const juce::KeyPress& key);
+    void showPlotMenu();
+    int getLabelledPoint() const noexcept;
+    void repaintArea (juce::Rectangle<float> area);
 
     void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const;
     void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns) const;
-    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve);
+    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
+                     const CurveSelection& selected);
+    void paintSelectionArea (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void paintValueLabel (juce::Graphics& g, const PointValueLabel& label) const;
     void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const;
     void paintThresholdLine (juce::Graphics& g, const CurveViewGeometry& geometry, const ThresholdLine& line) const;
     void paintMarkers (juce::Graphics& g, const TriggerMarkers& markers) const;
@@ -97,6 +136,14 @@ private:
     int bendSegmentIndex = -1;
     float bendStartValue = 0.0f;
     float bendStartY = 0.0f;
+    // A point drag moves the group from where it was at the press, so the clamping never accumulates.
+    Curve dragStartCurve = makeDefaultCurve();
+    CurveSelection selection;
+    bool selectingArea = false;
+    juce::Point<float> areaStart;
+    juce::Rectangle<float> selectionArea;
+    CurveSelection selectionBeforeArea;
+    int hoverIndex = -1;
     // What the screen shows once the repaints asked for are done: a paint of part of the view draws this, so the
     // strips it repaints match the rest of the view.
     Picture shown;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../curves/Curve.h"
+#include "CurveSelection.h"
 
 #include <optional>
 
@@ -37,4 +38,13 @@ namespace CurveEdits
 
     /** Removes an interior point; the ends cannot be removed. */
     std::optional<Curve> removePoint (Curve curve, int index) noexcept;
+
+    /** Moves the selected points by one offset, the one that takes the anchor (a selected point) to t and level,
+        as far as the whole group can follow: no point leaves the level range or comes closer than the spacing to
+        a point that stays, so the order never changes. The ends keep their positions and, on a linked curve, share
+        their level; an end as the anchor moves the group in level only. */
+    Curve moveGroup (Curve curve, const CurveSelection& selection, int anchor, float t, float level) noexcept;
+
+    /** Removes the selected interior points; nothing when none is selected. */
+    std::optional<Curve> removePoints (Curve curve, const CurveSelection& selection) noexcept;
 }

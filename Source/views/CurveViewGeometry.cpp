@@ -82,7 +82,7 @@ bool CurveViewGeometry::isNearDrawnCurve (const Curve& curve, juce::Point<float>
 
 int CurveViewGeometry::getGridLineX (int index) const noexcept
 {
-    return (int) (kSideMargin + (float) index * (float) plotW * 0.125f);
+    return (int) (kSideMargin + (float) index * (float) plotW * 0.0625f);
 }
 
 int CurveViewGeometry::getGridLineY (int index) const noexcept

@@ -50,6 +50,7 @@ public:
     /** A SHIFT press bends only inside the plot grown by a margin and close to the drawn curve. */
     bool isNearDrawnCurve (const Curve& curve, juce::Point<float> position) const noexcept;
 
+    /** Line i of the time grid: the period's sixteenths, every second one an eighth. */
     int getGridLineX (int index) const noexcept;
     int getGridLineY (int index) const noexcept;
     float getColumnCentre (int bin) const noexcept;

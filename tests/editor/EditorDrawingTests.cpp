@@ -11,12 +11,7 @@ namespace
     class EditorDrawing : public testing::TestWithParam<int>
     {
     protected:
-        void SetUp() override
-        {
-            window.close();
-            window.processor.setEditorWidth (GetParam());
-            window.open();
-        }
+        void SetUp() override { window.reopenAt (GetParam()); }
 
         juce::Image render (const juce::String& name)
         {

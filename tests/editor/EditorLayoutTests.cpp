@@ -35,6 +35,7 @@ namespace
             { "focusSlider", [] (EditorWindow& w) -> juce::Component& { return w.withId ("kickFocus"); }, { 318, 24, 110, 21 } },
             { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
+            { "snapButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SNAP"); }, { 292, 315, 64, 16 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
             { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
             { "redoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("REDO"); }, { 708, 313, 52, 21 } },
@@ -92,7 +93,7 @@ TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
         EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
     }
 
-    EXPECT_EQ (editor.getChildren().size(), 23 + 16 + 2) << "the 39 designed children, the tooltip window and the corner";
+    EXPECT_EQ (editor.getChildren().size(), 24 + 16 + 2) << "the 40 designed children, the tooltip window and the corner";
     EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
 }
 
@@ -120,10 +121,11 @@ TEST (EditorLayout, TheTriggerControlsOverlapNoChildAndNoCaptionAtAnySize)
             const auto audioMode = noteTrigger < 0.5f;
             const juce::Rectangle<int> painted[] { EditorLayout::presetCaptionBounds (audioMode), EditorLayout::kHeaderDivider,
                                                    EditorLayout::kColumnDivider, EditorLayout::kAmountCaption,
-                                                   EditorLayout::kShapesCaption, EditorLayout::kHintCaption };
+                                                   EditorLayout::kShapesCaption, EditorLayout::kHintCaption,
+                                                   EditorLayout::kLatencyCaption };
 
-            // LOOKAHEAD in both trigger modes; the threshold, LEARN and the kick focus in AUDIO only.
-            std::vector<juce::Component*> controls { &window.button ("LOOKAHEAD") };
+            // LOOKAHEAD in both trigger modes, SNAP everywhere; the threshold, LEARN and the kick focus in AUDIO only.
+            std::vector<juce::Component*> controls { &window.button ("LOOKAHEAD"), &window.button ("SNAP") };
 
             if (audioMode)
                 for (const auto* id : { "audioThreshold", "learnThreshold", "kickFocus" })

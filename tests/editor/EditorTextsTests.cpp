@@ -59,3 +59,14 @@ TEST (EditorTexts, TheLatencyReadout)
         EXPECT_EQ (EditorTexts::latencyReadout (c.samples, c.sampleRate), juce::String::fromUTF8 (c.readout))
             << c.samples << " at " << c.sampleRate;
 }
+
+TEST (EditorTexts, TheCaptionsUnderTheCurveViewFitTheirBoxes)
+{
+    const auto widthOf = [] (const char* text, float fontHeight)
+    {
+        return juce::GlyphArrangement::getStringWidth (juce::Font (juce::FontOptions (fontHeight)), text);
+    };
+
+    EXPECT_LT (widthOf (EditorTexts::kHintText, 8.5f), (float) EditorLayout::kHintCaption.getWidth());
+    EXPECT_LT (widthOf ("16 SHAPES", 10.0f), (float) EditorLayout::kShapesCaption.getWidth());
+}

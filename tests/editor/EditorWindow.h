@@ -19,6 +19,8 @@ public:
 
     void open()
     {
+        // Past the double-click time: the first press in this window never completes a click made in another.
+        eventClock() += 1000;
         editor.reset (dynamic_cast<MarluneEditor*> (processor.createEditorIfNeeded()));
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -31,6 +33,14 @@ public:
             processor.editorBeingDeleted (editor.get());
 
         editor.reset();
+    }
+
+    /** Opens the window again at a stored width, as a host opens a saved project's window. */
+    void reopenAt (int width)
+    {
+        close();
+        processor.setEditorWidth (width);
+        open();
     }
 
     MarluneEditor& window() { return *editor; }
@@ -118,20 +128,32 @@ public:
         click (designPoint);
     }
 
-    /** A press, a move and a release at window pixels, as a drag of the corner resizer is made. */
-    void dragInWindow (juce::Point<float> from, juce::Point<float> to)
+    /** A press, a move and a release at window pixels, as a drag of the corner resizer is made, with keyboard
+        modifiers held throughout. */
+    void dragInWindow (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys modifiers = {})
     {
-        const juce::ModifierKeys pressed { juce::ModifierKeys::leftButtonModifier };
+        const auto pressed = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
         send (from, pressed);
         send ((from + to) / 2.0f, pressed);
         send (to, pressed);
-        send (to, {});
+        send (to, modifiers);
     }
 
     /** A left-button drag between two design points, through the window at its current scale. */
-    void drag (juce::Point<float> designFrom, juce::Point<float> designTo)
+    void drag (juce::Point<float> designFrom, juce::Point<float> designTo, juce::ModifierKeys modifiers = {})
     {
-        dragInWindow (toWindow (designFrom), toWindow (designTo));
+        dragInWindow (toWindow (designFrom), toWindow (designTo), modifiers);
+    }
+
+    /** A key typed into the window, as the window system hands it over: to the focused child first, then up
+        through its parents. Returns whether anything in the window used it; a key nothing uses goes on to the
+        host. */
+    bool typeKey (const juce::KeyPress& key)
+    {
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        const auto used = editor->getPeer()->handleKeyPress (key);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
     }
 
     void clickCentreOf (juce::Component& child, juce::ModifierKeys modifiers = {})
@@ -158,7 +180,7 @@ private:
 
     void send (juce::Point<float> position, juce::ModifierKeys modifiers)
     {
-        eventTime += 20;
+        const auto eventTime = (eventClock() += 20);
         // The window system reports the keyboard's modifiers through this global, as the native peer does.
         juce::ModifierKeys::currentModifiers = modifiers;
         editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
@@ -166,6 +188,12 @@ private:
                                              juce::MouseInputSource::defaultOrientation, eventTime);
     }
 
+    /** One clock for the events of every window, so that the framework's click counting sees time move on. */
+    static juce::int64& eventClock()
+    {
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        return time;
+    }
+
     std::unique_ptr<MarluneEditor> editor;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };

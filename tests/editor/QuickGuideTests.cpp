@@ -155,7 +155,7 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     const auto sections = HelpPage::makeSections();
     const char* const titles[] { "CHOOSE A TRIGGER", "SHAPE THE DUCK", "PRESETS, RESET & UNDO",
                                  "TIMING & CLEAN AUDIO TRIGGERS", "BAND & WAVEFORMS", "SAVE, LOAD & YOUR WINDOW" };
-    const size_t paragraphCounts[] { 3, 3, 3, 5, 3, 4 };
+    const size_t paragraphCounts[] { 3, 6, 3, 5, 3, 4 };
 
     for (size_t i = 0; i < sections.size(); ++i)
     {

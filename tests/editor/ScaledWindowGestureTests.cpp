@@ -11,9 +11,7 @@ namespace
     protected:
         void SetUp() override
         {
-            window.close();
-            window.processor.setEditorWidth (GetParam());
-            window.open();
+            window.reopenAt (GetParam());
             ASSERT_EQ (window.window().getWidth(), GetParam());
         }
 
@@ -29,6 +27,8 @@ namespace
 
 TEST_P (ScaledWindowGestures, APointDragMovesThePointToWhereTheMouseWasReleased)
 {
+    // Free movement: the target lies off the grid.
+    window.processor.setSnapToGrid (false);
     const auto geometry = curveView().getGeometry();
     const auto before = window.bank().getActiveCurve();
     const auto from = geometry.pointToScreen (before.points[1]);

@@ -27,9 +27,9 @@ public:
             return "the baseline state does not restore to itself";
 
         // The reader's own verdict, taken on a separate instance.
-        std::atomic<int> width { 0 };
+        PluginState::WindowSettings window;
         const auto accepted = PluginState::read (data, sizeInBytes, verdict.getParameters(),
-                                                 verdict.getPresetBank(), width);
+                                                 verdict.getPresetBank(), window);
 
         checked.setStateInformation (data, sizeInBytes);
         const auto after = StateChunks::savedState (checked);

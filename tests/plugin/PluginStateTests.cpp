@@ -82,6 +82,7 @@ TEST (PluginStateRoundTrip, FreshInstanceLoadsIntoAnotherFreshOneUnchanged)
     EXPECT_EQ (target.getPresetBank().getCurrentPreset(), 0);
     EXPECT_TRUE (curvesEqual (target.getPresetBank().getActiveCurve(), factoryShape (0)));
     EXPECT_EQ (target.getEditorWidth(), 780);
+    EXPECT_TRUE (target.getSnapToGrid());
 }
 
 TEST (PluginStateRoundTrip, EditsSelectionParametersAndWidthSurvive)
@@ -101,6 +102,7 @@ TEST (PluginStateRoundTrip, EditsSelectionParametersAndWidthSurvive)
         EXPECT_TRUE (snapshotsEqual (target.getPresetBank().getBankSnapshot(), source.getPresetBank().getBankSnapshot()));
         EXPECT_EQ (target.getPresetBank().getCurrentPreset(), selection);
         EXPECT_EQ (target.getEditorWidth(), 1111);
+        EXPECT_FALSE (target.getSnapToGrid());
 
         for (const auto* id : kParameterIds)
             EXPECT_TRUE (floatsEqual (parameterValue (target, id), parameterValue (source, id))) << id;
@@ -141,9 +143,10 @@ TEST (PluginStateLayout, WrittenXmlFollowsTheLayoutAttributeByAttribute)
     const auto xml = savedXml (processor);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Marlune");
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ("curveVersion", "editorWidth"));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ("curveVersion", "editorWidth", "snapToGrid"));
     EXPECT_EQ (xml->getStringAttribute ("curveVersion"), "8");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1000");
+    EXPECT_EQ (xml->getStringAttribute ("snapToGrid"), "1");
 
     const auto children = childrenOf (*xml);
     ASSERT_EQ (children.size(), kParameterIds.size() + 2);
@@ -452,6 +455,28 @@ TEST_F (PluginStateTest, EditorWidthIsClampedIntoTheScalingRange)
         processor.setEditorWidth (1111);
         restoreText (document (juce::String ("curveVersion=\"8\" ") + c.attribute, curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_EQ (processor.getEditorWidth(), c.expected);
+    }
+}
+
+TEST_F (PluginStateTest, GridSnapFollowsTheStateAndIsOnWhereTheStateDoesNotSay)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool expected;
+    };
+
+    for (const auto& c : { Case { "snapToGrid=\"0\"", false }, Case { "snapToGrid=\"1\"", true }, Case { "", true } })
+    {
+        SCOPED_TRACE (c.attribute);
+        processor.setSnapToGrid (! c.expected);
+        restoreText (document (juce::String ("curveVersion=\"8\" editorWidth=\"1000\" ") + c.attribute,
+                               curveElement ("preset=\"3\" modified=\"1\"", storedPoints())));
+
+        EXPECT_EQ (processor.getSnapToGrid(), c.expected);
+        EXPECT_TRUE (curvesEqual (bank.getActiveCurve(), storedCurve())) << "the rest of the state as before";
+        EXPECT_EQ (processor.getEditorWidth(), 1000);
+        expectResaveIdentical();
     }
 }
 

@@ -179,6 +179,7 @@ TEST_F (SetupFilesTest, SavedSetupReproducesEverythingInAFreshInstanceAndUndoRet
     EXPECT_EQ (processor.getPresetBank().getCurrentPreset(), 2);
     EXPECT_TRUE (processor.getPresetBank().isPresetModified (9));
     EXPECT_EQ (processor.getEditorWidth(), 1111);
+    EXPECT_FALSE (processor.getSnapToGrid());
 
     history.undo();
 

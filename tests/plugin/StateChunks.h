@@ -167,5 +167,6 @@ namespace StateChunks
         }
 
         processor.setEditorWidth (1111);
+        processor.setSnapToGrid (false);
     }
 }

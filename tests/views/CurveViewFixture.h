@@ -18,7 +18,12 @@ protected:
                             { 1.0f, 0.8f, 0.0f } });
     }
 
-    void SetUp() override { install (standardCurve()); }
+    // These tests place points at exact positions off the grid; snapping has tests of its own.
+    void SetUp() override
+    {
+        window.processor().setSnapToGrid (false);
+        install (standardCurve());
+    }
 
     void install (const Curve& curve) { window.bank().setCurve (curve, PresetBank::kCurrentPreset); }
 
