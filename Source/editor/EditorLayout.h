@@ -49,7 +49,7 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kLoadButton { 671, 68, 53, 22 };
     inline const juce::Rectangle<int> kLinkButton { 730, 65, 30, 28 };
     inline const juce::Rectangle<int> kThresholdLabel { 344, 66, 108, 12 };
-    inline const juce::Rectangle<int> kThresholdSlider { 344, 74, 108, 21 };
+    inline const juce::Rectangle<int> kThresholdSlider { 344, 74, 108, 20 };
     /** Beside the threshold it sets, before LOOKAHEAD. */
     inline const juce::Rectangle<int> kLearnButton { 456, 69, 52, 22 };
     /** AUDIO's kick focus: in the header's top row, left of the mode box. */

@@ -22,6 +22,7 @@ namespace
     constexpr double kAboveBottom = 2.5;
     constexpr double kAboveTop = 8.0;
     constexpr float kAboveWeight = 0.4f;
+    constexpr float kBandGain = 4.0f;
 
     int stepsFor (double seconds, double stepRate, int most) noexcept
     {
@@ -142,8 +143,9 @@ bool KickDetector::tick() noexcept
     const auto above = aboveLow2.run (aboveLow1.run (aboveHigh2.run (aboveHigh1.run (x))));
     rawBandLevel = std::max (std::abs (band), rawBandLevel * release);
     aboveLevel = std::max (std::abs (above), aboveLevel * release);
-    // What the band has beyond what a snare or a tom would bring into it with its own upper band.
-    bandLevel = std::max (0.0f, rawBandLevel - kAboveWeight * aboveLevel);
+    // What the band has beyond what a snare or a tom would bring into it with its own upper band, brought up to about
+    // the level of the whole kick, so that thresholds mean what they meant without the focus.
+    bandLevel = kBandGain * std::max (0.0f, rawBandLevel - kAboveWeight * aboveLevel);
 
     if (! std::isfinite (bandLevel))
     {

@@ -28,7 +28,7 @@ namespace
             { "loadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOAD"); }, { 671, 68, 53, 22 } },
             { "linkButton", [] (EditorWindow& w) -> juce::Component& { return w.linkButton(); }, { 730, 65, 30, 28 } },
             { "thresholdLabel", [] (EditorWindow& w) -> juce::Component& { return w.thresholdLabel(); }, { 344, 66, 108, 12 } },
-            { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 344, 74, 108, 21 } },
+            { "thresholdSlider", [] (EditorWindow& w) -> juce::Component& { return w.thresholdSlider(); }, { 344, 74, 108, 20 } },
             { "learnButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("learnThreshold"); }, { 456, 69, 52, 22 } },
             { "kickFocusButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("KICK FOCUS"); }, { 216, 26, 96, 16 } },
             { "focusLabel", [] (EditorWindow& w) -> juce::Component& { return w.withId ("focusCaption"); }, { 318, 16, 110, 12 } },
@@ -149,7 +149,8 @@ TEST (EditorLayout, TheTriggerControlsOverlapNoChildAndNoCaptionAtAnySize)
                     if (&other == control || ownCaption || ! other.isVisible())
                         continue;
 
-                    EXPECT_FALSE (control->getBoundsInParent().intersects (other.getBoundsInParent()))
+                    // Every child has the same transform, so the design bounds tell.
+                    EXPECT_FALSE (control->getBounds().intersects (other.getBounds()))
                         << control->getComponentID() << " and " << child.name << " at width " << width;
                 }
 

@@ -20,6 +20,8 @@ namespace
     protected:
         void SetUp() override
         {
+            // Bare thumps whose markers the full-range detector places exactly.
+            harness.setParameter (ParameterIds::kickFocus, 0.0f);
             harness.processor.setEditorWidth (GetParam());
             editor.reset (dynamic_cast<MarluneEditor*> (harness.processor.createEditorIfNeeded()));
             editor->addToDesktop (0);

@@ -99,7 +99,7 @@ TEST (KickDetector, ALowSwellWithoutAnAttackAndTheTailOfAKickDoNotFire)
     for (int i = 0; i < 36000; ++i)
         signal[(size_t) (12000 + i)] += 0.8f * std::min (1.0f, (float) i / 4800.0f) * (float) std::sin (kTwoPi * 60.0 * i / kRate);
 
-    const auto found = kicksFound (signal, -12.0f);
+    const auto found = kicksFound (signal, -3.0f);
     ASSERT_EQ (found.size(), 1u);
     EXPECT_LT (std::abs (found[0] - 60000), 672);
 }

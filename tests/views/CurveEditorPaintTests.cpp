@@ -105,6 +105,9 @@ TEST_F (CurveEditorPainting, AudioModeAddsTheSidechainTraceToTheCurrentCycle)
 {
     window.setParameter (ParameterIds::mode, 1.0f);
     silent.setParameter (ParameterIds::mode, 1.0f);
+    // The trace of the whole sidechain: with the kick focus it would show the kick's band instead.
+    window.setParameter (ParameterIds::kickFocus, 0.0f);
+    silent.setParameter (ParameterIds::kickFocus, 0.0f);
 
     // The sidechain steps up after 0.1 s: one trigger, then half a period of its cycle.
     play (4410 + 706 + 11025, 4410);
