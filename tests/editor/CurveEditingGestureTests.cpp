@@ -13,6 +13,9 @@ namespace
     protected:
         void SetUp() override
         {
+            // A menu or a held key that an earlier test left behind would take this test's first gesture.
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::ModifierKeys::currentModifiers = {};
             window.reopenAt (GetParam());
             ASSERT_EQ (window.window().getWidth(), GetParam());
             window.bank().setCurve (standardCurve(), PresetBank::kCurrentPreset);

@@ -130,16 +130,49 @@ TEST_P (EditorDrawing, TheKnobArcFollowsTheAmount)
     EXPECT_EQ (colourAt (window, image, knobTrackTop()), Palette::kKnobTrackColour);
 }
 
-TEST_P (EditorDrawing, TheThresholdControlShowsOnlyInAudioMode)
+TEST_P (EditorDrawing, TheThresholdLearnAndKickFocusShowOnlyInAudioMode)
 {
-    const juce::Rectangle<float> threshold { 402.0f, 74.0f, 108.0f, 21.0f };
+    const auto threshold = EditorLayout::kThresholdSlider.toFloat();
+    const auto focus = EditorLayout::kFocusSlider.toFloat();
 
     auto image = render ("-sync");
     EXPECT_EQ (countNear (window, image, threshold, Palette::kYellowColour), 0);
+    EXPECT_EQ (countNear (window, image, focus, Palette::kYellowColour), 0);
 
     window.automate (ParameterIds::mode, 1.0f);
     image = render ("-audio");
     EXPECT_GT (countNear (window, image, threshold, Palette::kYellowColour), 0);
+    EXPECT_GT (countNear (window, image, focus, Palette::kYellowColour), 0);
+    EXPECT_TRUE (window.withId ("learnThreshold").isVisible());
+}
+
+TEST_P (EditorDrawing, TheCurveViewShowsASelectionAndThePointersValue)
+{
+    auto& view = window.find<CurveEditor>();
+    const auto pointAt = [&] (int index)
+    {
+        const auto& p = window.bank().getActiveCurve().points[(size_t) index];
+        return view.getGeometry().pointToScreen (p) + view.getPosition().toFloat();
+    };
+
+    const auto before = render ("-curve");
+    window.click (pointAt (1), juce::ModifierKeys::ctrlModifier);
+    window.click (pointAt (2), juce::ModifierKeys::ctrlModifier);
+    window.moveMouseTo (pointAt (2));
+    const auto after = render ("-selection-and-value");
+
+    // The selection and the label change what the curve view shows, and nothing else.
+    auto changedInView = 0;
+    auto changedOutside = 0;
+    const auto viewArea = view.getBounds().toFloat().transformedBy (view.getTransform()).getSmallestIntegerContainer();
+
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++(viewArea.contains (x, y) ? changedInView : changedOutside);
+
+    EXPECT_GT (changedInView, 50);
+    EXPECT_EQ (changedOutside, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, EditorDrawing, testing::Values (624, 780, 1560),
