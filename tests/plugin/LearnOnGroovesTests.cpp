@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace
@@ -99,6 +100,8 @@ TEST_P (LearnOnGrooves, TheThresholdLearnedFromAFewBarsStartsTheCurveOnTheKicksA
     const auto found = CurveStartFinder (settings).find (session.gains (groove.sidechain));
 
     const auto score = OnsetScore::score (groove.onsets, found.starts, { -240, 240 });
+    std::cout << GetParam() << ": LEARN set " << learned << " dB; F1 " << score.f1 << ", median offset "
+              << score.medianOffset / 48.0 << " ms, worst " << score.worstOffset / 48.0 << " ms" << std::endl;
     EXPECT_GE (score.f1, 0.95) << GetParam() << " at the learned " << learned << " dB: precision " << score.precision
                                << ", recall " << score.recall;
 }
