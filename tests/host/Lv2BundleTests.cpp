@@ -145,8 +145,8 @@ TEST (Lv2Bundle, TurtleFilesMeetTheLv2SchemasButForThePortPropertiesOfParameters
             ADD_FAILURE() << error.message << ": " << error.statement.joinIntoString (" ");
     }
 
-    // Mode and Length are enumerations; the four switches are enumerations and toggles.
-    EXPECT_EQ (portPropertiesOfParameters, 2 + 4 * 2);
+    // Mode and Length are enumerations; the five switches are enumerations and toggles.
+    EXPECT_EQ (portPropertiesOfParameters, 2 + 5 * 2);
 }
 
 TEST (Lv2Bundle, Lv2infoListsThePluginWithItsSidechainMidiLatencyAndBypassPorts)
