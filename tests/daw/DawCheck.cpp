@@ -63,6 +63,7 @@ namespace
 
         harness.setParameter (ParameterIds::mode, setup.audioMode ? 1.0f : 0.0f);
         harness.setParameter (ParameterIds::lookahead, setup.lookahead ? 1.0f : 0.0f);
+        harness.setParameter (ParameterIds::kickFocus, 0.0f);
         harness.setParameter (ParameterIds::rate, setup.lengthIndex);
         harness.setParameter (ParameterIds::amount, setup.amount);
         harness.processor.updateLatencyForMode();

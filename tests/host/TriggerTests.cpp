@@ -185,6 +185,8 @@ namespace
 
         hosted->prepare();
         hosted->setParameter ("Mode", 1.0f);
+        // Bare thumps against exact thresholds: the full-range detector's case.
+        hosted->setParameter ("Kick focus", 0.0f);
         hosted->setPlayHead (playHead);
         return hosted;
     }
