@@ -38,7 +38,7 @@ namespace
         return text.find (MARLUNE_LV2_URI) != std::string::npos;
     }
 
-    /** Copies of the search folders that link to everything in them but a Marlune: the LV2 specifications there
+    /** Copies of the search folders that link to everything in them but a Marlune: the LV2 schema bundles there
         (the plug-in classes' names among them) and other plug-ins stay in sight. Removed when the program ends. */
     class Mirrors
     {

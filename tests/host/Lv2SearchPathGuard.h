@@ -9,7 +9,7 @@
     /usr/local/lib/lv2 and their lib64 forms) whatever LV2_PATH says, and lilv keeps only one bundle per plug-in
     URI: an installed Marlune would hide the bundle under test, or stand in for it. So in this program a listing of
     those folders, and of every LV2_PATH entry, shows everything in them but a bundle that declares Marlune: the LV2
-    specifications and other plug-ins stay in sight. The bundle under test is loaded by its own path and never
+    schema bundles and other plug-ins stay in sight. The bundle under test is loaded by its own path and never
     listed. Other programs the tests start keep the real folders. */
 namespace Lv2SearchPathGuard
 {
