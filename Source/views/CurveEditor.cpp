@@ -1,10 +1,7 @@
 #include "CurveEditor.h"
 
 #include "../engine/DisplayReader.h"
-#include "../look/DrawingHelpers.h"
-#include "../look/Palette.h"
 #include "../plugin/MarluneProcessor.h"
-#include "CurveClipboardText.h"
 #include "CurveEdits.h"
 #include "CurveGrid.h"
 #include "CurveViewChanges.h"
@@ -17,16 +14,6 @@ namespace
     {
         return *processor.getParameters().getParameter (ParameterIds::audioEnd);
     }
-
-    juce::PathStrokeType makeStroke (float width)
-    {
-        return { width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
-    }
-
-    juce::Colour atAlpha (juce::Colour colour, int alpha)
-    {
-        return colour.withAlpha ((juce::uint8) alpha);
-    }
 }
 
 CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
@@ -35,7 +22,8 @@ CurveEditor::CurveEditor (MarluneProcessor& processorToUse)
       endParameter (getEndParameter (processorToUse)),
       audioEnd (*processorToUse.getParameters().getRawParameterValue (ParameterIds::audioEnd)),
       threshold (*processorToUse.getParameters().getRawParameterValue (ParameterIds::threshold)),
-      endAttachment (endParameter, [this] (float) { refresh(); })
+      endAttachment (endParameter, [this] (float) { refresh(); }),
+      commands (*this, processorToUse, history, selection, [this] { refresh(); })
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     // Clicked, the view takes the keys; those it does not use go on to the window and then the host.
@@ -168,7 +156,7 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
         if (index < 0)
         {
             if (geometry.getPlotArea().contains (e.position))
-                showPlotMenu();
+                commands.showPlotMenu();
         }
         else if (const auto removed = CurveEdits::removePoint (curve, index))
         {
@@ -323,192 +311,12 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool CurveEditor::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-
-    if (modifiers.isCommandDown())
-        return handleCommandKey (key);
-
-    const auto code = key.getKeyCode();
-
-    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
-        return deleteSelection();
-
-    if (code == juce::KeyPress::escapeKey)
-    {
-        selection.trimTo (processor.getPresetBank().getActiveCurve().count);
-
-        if (selection.isEmpty())
-            return false;
-
-        selection.clear();
-        refresh();
-        return true;
-    }
-
-    const auto fine = modifiers.isAltDown();
-
-    if (code == juce::KeyPress::leftKey)
-        return nudge (-1, 0, fine);
-
-    if (code == juce::KeyPress::rightKey)
-        return nudge (1, 0, fine);
-
-    if (code == juce::KeyPress::upKey)
-        return nudge (0, 1, fine);
-
-    if (code == juce::KeyPress::downKey)
-        return nudge (0, -1, fine);
-
-    return false;
-}
-
-bool CurveEditor::handleCommandKey (const juce::KeyPress& key)
-{
-    const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
-    const auto shift = key.getModifiers().isShiftDown();
-
-    if (letter == 'z' || letter == 'y')
-    {
-        if (letter == 'z' && ! shift)
-            history.undo();
-        else
-            history.redo();
-
-        selection.clear();
-        refresh();
-        return true;
-    }
-
-    if (letter == 'c')
-    {
-        copyCurve();
-        return true;
-    }
-
-    if (letter == 'v')
-    {
-        // A clipboard without a curve changes nothing, and the key is still the view's.
-        pasteCurve();
-        return true;
-    }
-
-    if (letter == 'a')
-    {
-        selection = CurveSelection::all (processor.getPresetBank().getActiveCurve().count);
-        refresh();
-        return true;
-    }
-
-    return false;
-}
-
-bool CurveEditor::nudge (int dx, int dy, bool fine)
-{
-    const auto curve = processor.getPresetBank().getActiveCurve();
-    selection.trimTo (curve.count);
-
-    if (selection.isEmpty())
-        return false;
-
-    // The group follows a point that can move in time, when it has one: an end keeps its position.
-    auto anchor = selection.first();
-
-    for (int i = 1; i < curve.count - 1; ++i)
-    {
-        if (selection.contains (i))
-        {
-            anchor = i;
-            break;
-        }
-    }
-
-    const auto geometry = getGeometry();
-    const auto& from = curve.points[(size_t) anchor];
-    auto t = from.x;
-    auto level = from.y;
-
-    if (fine)
-    {
-        t += (float) dx * geometry.positionAt (CurveViewGeometry::kSideMargin + 1.0f);
-        level += (float) dy * geometry.levelAt (geometry.getPlotBottom() - 1.0f);
-    }
-    else if (processor.getSnapToGrid())
-    {
-        t = dx != 0 ? CurveGrid::stepPosition (t, dx) : t;
-        level = dy != 0 ? CurveGrid::stepLevel (level, dy) : level;
-    }
-    else
-    {
-        t += (float) dx / (float) CurveGrid::kTimeDivisions;
-        level += (float) dy / (float) CurveGrid::kLevelDivisions;
-    }
-
-    const auto moved = CurveEdits::moveGroup (curve, selection, anchor, t, level);
-
-    if (! curvesEqual (moved, curve))
-    {
-        history.pushUndo();
-        installCurve (moved);
-    }
-
-    return true;
-}
-
-bool CurveEditor::deleteSelection()
-{
-    const auto curve = processor.getPresetBank().getActiveCurve();
-    selection.trimTo (curve.count);
-    const auto removed = CurveEdits::removePoints (curve, selection);
-
-    if (! removed)
-        return false;
-
-    history.pushUndo();
-    selection.clear();
-    installCurve (*removed);
-    return true;
-}
-
-void CurveEditor::copyCurve() const
-{
-    juce::SystemClipboard::copyTextToClipboard (CurveClipboardText::toText (processor.getPresetBank().getActiveCurve()));
-}
-
-bool CurveEditor::pasteCurve()
-{
-    const auto pasted = CurveClipboardText::fromText (juce::SystemClipboard::getTextFromClipboard());
-
-    if (! pasted)
-        return false;
-
-    history.pushUndo();
-    selection.clear();
-    installCurve (*pasted);
-    return true;
+    return commands.keyPressed (key);
 }
 
 juce::PopupMenu CurveEditor::createPlotMenu()
 {
-    const auto canPaste = CurveClipboardText::fromText (juce::SystemClipboard::getTextFromClipboard()).has_value();
-    // The menu can outlive the view when the window closes while it is open.
-    const auto onView = [view = juce::Component::SafePointer<CurveEditor> (this)] (auto action)
-    {
-        return [view, action]
-        {
-            if (view != nullptr)
-                action (*view);
-        };
-    };
-
-    juce::PopupMenu menu;
-    menu.addItem ("Copy curve", onView ([] (CurveEditor& v) { v.copyCurve(); }));
-    menu.addItem ("Paste curve", canPaste, false, onView ([] (CurveEditor& v) { v.pasteCurve(); }));
-    return menu;
-}
-
-void CurveEditor::showPlotMenu()
-{
-    createPlotMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+    return commands.createPlotMenu();
 }
 
 int CurveEditor::getLabelledPoint() const noexcept
@@ -520,10 +328,10 @@ int CurveEditor::getLabelledPoint() const noexcept
     return inOtherGesture ? -1 : hoverIndex;
 }
 
-CurveEditor::Picture CurveEditor::readPicture() const
+CurveViewPicture CurveEditor::readPicture() const
 {
     const DisplayReader reader (processor.getDisplayCapture());
-    Picture picture;
+    CurveViewPicture picture;
     picture.curve = processor.getPresetBank().getActiveCurve();
     picture.endShown = showsEndMarker();
     picture.end = getAudioEnd();
@@ -557,7 +365,7 @@ CurveEditor::Picture CurveEditor::readPicture() const
     return picture;
 }
 
-bool CurveEditor::sameFrame (const Picture& a, const Picture& b) noexcept
+bool CurveEditor::sameFrame (const CurveViewPicture& a, const CurveViewPicture& b) noexcept
 {
     return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size
         && a.hint == b.hint && a.thresholdShown == b.thresholdShown && a.threshold == b.threshold
@@ -583,7 +391,7 @@ void CurveEditor::refresh()
     hasShown = true;
 }
 
-void CurveEditor::repaintChanges (const Picture& latest)
+void CurveEditor::repaintChanges (const CurveViewPicture& latest)
 {
     const auto geometry = getGeometry();
     const juce::Range<int> wholeHeight { 0, getHeight() };
@@ -652,216 +460,5 @@ void CurveEditor::paint (juce::Graphics& g)
         hasShown = whole;
     }
 
-    const auto& picture = shown;
-
-    g.setColour (Palette::kViewBackgroundColour);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-
-    paintGrid (g, geometry);
-    paintWaveform (g, geometry, shownWaveform);
-
-    if (picture.thresholdShown)
-        paintThresholdLine (g, geometry, picture.threshold);
-
-    paintCurve (g, geometry, picture.curve, picture.selection);
-    paintHint (g, geometry, picture.hint);
-    paintMarkers (g, shownMarkers);
-
-    g.setColour (atAlpha (Palette::kCreamColour, 115));
-    g.fillRect (picture.playheadX, (int) CurveViewGeometry::kTopMargin, 1, geometry.getPlotHeight());
-
-    if (picture.endShown)
-        paintEndMarker (g, geometry, picture.end);
-
-    paintTimeLabels (g, geometry, picture.cycleLengthMs);
-
-    if (! picture.selectionArea.isEmpty())
-        paintSelectionArea (g, picture.selectionArea);
-
-    if (picture.label)
-        paintValueLabel (g, *picture.label);
-}
-
-void CurveEditor::paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const
-{
-    if (! geometry.hasPlot())
-        return;
-
-    const auto left = (int) CurveViewGeometry::kSideMargin;
-    const auto top = (int) CurveViewGeometry::kTopMargin;
-
-    // The sixteenths points snap to, fainter between the eighths.
-    for (int i = 0; i <= CurveGrid::kTimeDivisions; ++i)
-    {
-        g.setColour (i % 2 == 0 ? Palette::kGridColour : atAlpha (Palette::kGridColour, 110));
-        g.fillRect (geometry.getGridLineX (i), top, 1, geometry.getPlotHeight());
-    }
-
-    g.setColour (Palette::kGridColour);
-
-    for (int j = 0; j <= 4; ++j)
-        g.fillRect (left, geometry.getGridLineY (j), geometry.getPlotWidth(), 1);
-}
-
-void CurveEditor::paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry,
-                                 const WaveformColumns& columns) const
-{
-    const auto midY = geometry.getMidY();
-    const auto output = atAlpha (Palette::kMintColour, 178);
-    const auto sidechain = atAlpha (Palette::kSidechainColour, 41);
-
-    for (const auto& column : columns.getColumns())
-    {
-        if (! column.drawn)
-            continue;
-
-        const auto x = (float) column.x;
-        g.setColour (Palette::kInputTraceColour);
-        g.fillRect (x, midY - column.input, 1.0f, 2.0f * column.input);
-        g.setColour (output);
-        g.fillRect (x, midY - column.output, 1.0f, 2.0f * column.output);
-
-        if (column.sidechain > 0.0f)
-        {
-            g.setColour (sidechain);
-            g.fillRect (x, midY - column.sidechain, 1.0f, 2.0f * column.sidechain);
-        }
-    }
-
-    g.setColour (atAlpha (Palette::kSidechainColour, 230));
-
-    for (const auto* outline : { &columns.getUpperOutline(), &columns.getLowerOutline() })
-        if (! outline->isEmpty())
-            g.strokePath (*outline, makeStroke (1.2f));
-}
-
-void CurveEditor::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
-                              const CurveSelection& selected)
-{
-    const auto plotArea = geometry.getPlotArea();
-    const auto& outlines = curvePaths.get (curve, plotArea, g.getInternalContext().getPhysicalPixelScaleFactor());
-
-    g.setGradientFill (juce::ColourGradient (atAlpha (Palette::kYellowColour, 31), 0.0f, plotArea.getY(),
-                                             atAlpha (Palette::kYellowColour, 3), 0.0f, plotArea.getBottom(), false));
-    g.fillPath (outlines.fill);
-
-    g.setColour (atAlpha (Palette::kYellowColour, 31));
-    g.fillPath (outlines.glow);
-    g.setColour (Palette::kYellowColour);
-    g.fillPath (outlines.line);
-
-    for (int i = 0; i < curve.count; ++i)
-    {
-        const auto centre = geometry.pointToScreen (curve.points[(size_t) i]);
-        const juce::Rectangle<float> ring { centre.x - 4.0f, centre.y - 4.0f, 8.0f, 8.0f };
-        const auto isSelected = selected.contains (i);
-        g.setColour (isSelected ? Palette::kYellowColour : Palette::kBackgroundColour);
-        g.fillEllipse (ring);
-        g.setColour (isSelected ? Palette::kCreamColour : Palette::kYellowColour);
-        g.drawEllipse (ring, 1.4f);
-    }
-}
-
-void CurveEditor::paintSelectionArea (juce::Graphics& g, juce::Rectangle<float> area) const
-{
-    g.setColour (atAlpha (Palette::kCreamColour, 20));
-    g.fillRect (area);
-    g.setColour (atAlpha (Palette::kCreamColour, 140));
-    g.drawRect (area, 1.0f);
-}
-
-void CurveEditor::paintValueLabel (juce::Graphics& g, const PointValueLabel& label) const
-{
-    g.setColour (atAlpha (Palette::kPanelColour, 235));
-    g.fillRoundedRectangle (label.area, 3.0f);
-    g.setColour (Palette::kDividerColour);
-    g.drawRoundedRectangle (label.area.reduced (0.5f), 3.0f, 1.0f);
-
-    const auto text = label.area.reduced (PointValueLabel::kPadding, PointValueLabel::kPadding * 0.5f)
-                          .getSmallestIntegerContainer();
-    const auto lineHeight = (int) PointValueLabel::kLineHeight;
-    drawLabelText (g, label.timeText, text.withHeight (lineHeight), PointValueLabel::kFontHeight,
-                   Palette::kCreamColour, juce::Justification::centredLeft);
-    drawLabelText (g, label.levelText, text.withTrimmedTop (lineHeight).withHeight (lineHeight),
-                   PointValueLabel::kFontHeight, Palette::kYellowColour, juce::Justification::centredLeft);
-}
-
-void CurveEditor::paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const
-{
-    const auto endX = geometry.getEndX (end);
-    const auto plotArea = geometry.getPlotArea();
-
-    g.setColour (atAlpha (Palette::kBackgroundColour, 64));
-    g.fillRect (juce::Rectangle<float> (endX, plotArea.getY(), plotArea.getRight() - endX, plotArea.getHeight()));
-
-    g.setColour (Palette::kCreamColour);
-    g.drawLine (endX, plotArea.getY(), endX, plotArea.getBottom(), 1.5f);
-
-    const auto tag = geometry.getEndTag (end);
-    g.fillRoundedRectangle (tag, 2.0f);
-    drawLabelText (g, "END", { (int) endX - 36, (int) tag.getY(), 36, 20 }, 11.0f, Palette::kBackgroundColour,
-                   juce::Justification::centred);
-}
-
-void CurveEditor::paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const
-{
-
-    for (int l = 0; l <= 4; ++l)
-    {
-        const auto label = geometry.getTimeLabel (l, cycleLengthMs);
-        drawLabelText (g, label.text, label.area, 8.5f, Palette::kMutedTextColour, juce::Justification::centred);
-    }
-}
-
-void CurveEditor::paintThresholdLine (juce::Graphics& g, const CurveViewGeometry& geometry,
-                                      const ThresholdLine& line) const
-{
-    constexpr int dash = 3;
-    constexpr int gap = 3;
-    const auto left = (int) CurveViewGeometry::kSideMargin;
-    const auto right = left + geometry.getPlotWidth();
-
-    g.setColour (line.reached ? atAlpha (Palette::kCreamColour, 178) : Palette::kMutedTextColour);
-
-    for (auto x = left; x < right; x += dash + gap)
-    {
-        const auto width = juce::jmin (dash, right - x);
-        g.fillRect (x, line.upperY, width, 1);
-        g.fillRect (x, line.lowerY, width, 1);
-    }
-}
-
-void CurveEditor::paintMarkers (juce::Graphics& g, const TriggerMarkers& markers) const
-{
-    for (int i = 0; i < markers.size(); ++i)
-    {
-        const auto& marker = markers[i];
-        const auto shape = TriggerMarkers::makeShape (marker);
-
-        if (marker.kind == DisplayCapture::MarkerKind::fired)
-        {
-            g.setColour (Palette::kCreamColour);
-            g.fillPath (shape);
-        }
-        else
-        {
-            g.setColour (Palette::kViewBackgroundColour);
-            g.fillPath (shape);
-            g.setColour (Palette::kCreamColour);
-            g.strokePath (shape, juce::PathStrokeType (1.2f));
-        }
-    }
-}
-
-void CurveEditor::paintHint (juce::Graphics& g, const CurveViewGeometry& geometry, SignalHint::Kind hint) const
-{
-    if (hint == SignalHint::Kind::none || ! geometry.hasPlot())
-        return;
-
-    const auto plot = geometry.getPlotArea().toNearestInt();
-    const auto midY = (int) geometry.getMidY();
-    drawLabelText (g, SignalHint::getTitle (hint), { plot.getX(), midY - 18, plot.getWidth(), 18 }, 13.0f,
-                   Palette::kCreamColour, juce::Justification::centred);
-    drawLabelText (g, SignalHint::getAdvice (hint), { plot.getX(), midY + 2, plot.getWidth(), 14 }, 9.5f,
-                   Palette::kMutedTextColour, juce::Justification::centred);
+    painter.paint (g, geometry, shown, shownWaveform, shownMarkers);
 }

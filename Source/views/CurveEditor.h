@@ -1,18 +1,15 @@
 #pragma once
 
 #include "../curves/EditHistory.h"
-#include "CurvePaths.h"
+#include "CurveCommands.h"
 #include "CurveSelection.h"
 #include "CurveViewGeometry.h"
-#include "PointValueLabel.h"
-#include "SignalHint.h"
-#include "ThresholdLine.h"
+#include "CurveViewPainter.h"
+#include "CurveViewPicture.h"
 #include "TriggerMarkers.h"
 #include "WaveformColumns.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <optional>
 
 class MarluneProcessor;
 
@@ -53,11 +50,6 @@ public:
         when the clipboard holds no curve). */
     juce::PopupMenu createPlotMenu();
 
-    void copyCurve() const;
-
-    /** Installs the clipboard's curve in the selected preset as one undo step; false when it holds no curve. */
-    bool pasteCurve();
-
     /** The description of the marker under the mouse, if any. */
     juce::String getTooltip() override;
 
@@ -75,26 +67,9 @@ public:
     EditHistory history;
 
 private:
-    /** Everything the view draws apart from the audio columns, read once per paint. */
-    struct Picture
-    {
-        Curve curve = makeDefaultCurve();
-        bool endShown = false;
-        float end = 0.0f;
-        int playheadX = 0;
-        float cycleLengthMs = 0.0f;
-        juce::Point<int> size;
-        SignalHint::Kind hint = SignalHint::Kind::none;
-        bool thresholdShown = false;
-        ThresholdLine threshold;
-        CurveSelection selection;
-        std::optional<PointValueLabel> label;
-        juce::Rectangle<float> selectionArea;
-    };
-
-    Picture readPicture() const;
-    static bool sameFrame (const Picture& a, const Picture& b) noexcept;
-    void repaintChanges (const Picture& latest);
+    CurveViewPicture readPicture() const;
+    static bool sameFrame (const CurveViewPicture& a, const CurveViewPicture& b) noexcept;
+    void repaintChanges (const CurveViewPicture& latest);
     void repaintStrip (juce::Range<float> span, juce::Range<int> rows);
 
     bool showsEndMarker() const noexcept;
@@ -107,24 +82,8 @@ private:
     /** Where an edit puts a point: on the grid while SNAP is on and ALT is not held. */
     juce::Point<float> editTarget (juce::Point<float> position, const juce::ModifierKeys& modifiers) const;
     bool snaps (const juce::ModifierKeys& modifiers) const noexcept;
-    bool nudge (int dx, int dy, bool fine);
-    bool deleteSelection();
-    bool handleCommandKey (const juce::KeyPress& key);
-    void showPlotMenu();
     int getLabelledPoint() const noexcept;
     void repaintArea (juce::Rectangle<float> area);
-
-    void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry) const;
-    void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns) const;
-    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
-                     const CurveSelection& selected);
-    void paintSelectionArea (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintValueLabel (juce::Graphics& g, const PointValueLabel& label) const;
-    void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end) const;
-    void paintThresholdLine (juce::Graphics& g, const CurveViewGeometry& geometry, const ThresholdLine& line) const;
-    void paintMarkers (juce::Graphics& g, const TriggerMarkers& markers) const;
-    void paintHint (juce::Graphics& g, const CurveViewGeometry& geometry, SignalHint::Kind hint) const;
-    void paintTimeLabels (juce::Graphics& g, const CurveViewGeometry& geometry, float cycleLengthMs) const;
 
     MarluneProcessor& processor;
     juce::RangedAudioParameter& endParameter;
@@ -146,13 +105,14 @@ private:
     int hoverIndex = -1;
     // What the screen shows once the repaints asked for are done: a paint of part of the view draws this, so the
     // strips it repaints match the rest of the view.
-    Picture shown;
+    CurveViewPicture shown;
     WaveformColumns shownWaveform;
     TriggerMarkers shownMarkers;
     bool hasShown = false;
     WaveformColumns latestWaveform;
     TriggerMarkers latestMarkers;
-    CurvePaths curvePaths;
+    CurveViewPainter painter;
+    CurveCommands commands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };
