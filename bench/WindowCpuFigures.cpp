@@ -6,6 +6,7 @@
 #include "support/ScriptedPlayHead.h"
 #include "views/CurveViewGeometry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -252,8 +253,20 @@ void printWindowCpuFigures()
         std::printf ("%-28s %5d%% %9.2f%%\n", "any JUCE window, still", width * 100 / EditorLayout::kBaseWidth,
                      measure (cases[0], width, Window::bare));
 
+    // MARLUNE_WINDOW_CASES (words of the case names, separated by commas) measures only the cases it names, so
+    // that two builds can be compared on one case many times over in the time the whole table takes.
+    const auto chosen = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("MARLUNE_WINDOW_CASES", {}),
+                                                       ",", {});
+
     for (const auto& c : cases)
     {
+        const auto wanted = chosen.isEmpty()
+                         || std::any_of (chosen.begin(), chosen.end(),
+                                         [&c] (const juce::String& word) { return juce::String (c.name).contains (word.trim()); });
+
+        if (! wanted)
+            continue;
+
         for (const auto width : { EditorLayout::kBaseWidth, EditorLayout::kMaxEditorWidth })
         {
             const auto refreshed = measure (c, width, Window::marlune);
