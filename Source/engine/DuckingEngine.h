@@ -16,8 +16,8 @@
 #include <limits>
 #include <optional>
 
-// Inlines every call inside a function. The SYNC loop runs a tenth faster with it: left to itself the compiler kept
-// the curve lookup out of that loop.
+// Inlines every call inside a function. The per-sample loops run up to a seventh faster with it: left to itself the
+// compiler kept the curve lookup (and in AUDIO the attack watcher) out of them.
 #if defined (__GNUC__)
  #define MARLUNE_INLINE_ALL_CALLS __attribute__ ((flatten))
 #else
@@ -137,9 +137,11 @@ private:
     static void passUnsplit (Chunk& chunk, int channel) noexcept;
     /** One version per trigger mode, so that the per-sample work does not ask which. */
     template <TriggerMode mode>
-    void splitWithTriggeredGains (Chunk& chunk, const Output& output, const juce::AudioBuffer<float>& sidechain,
-                                  const Timing& timing, double endPosition, const juce::MidiBuffer& midi,
-                                  juce::MidiBufferIterator& midiEvent) noexcept;
+    MARLUNE_INLINE_ALL_CALLS void splitWithTriggeredGains (Chunk& chunk, const Output& output,
+                                                           const juce::AudioBuffer<float>& sidechain,
+                                                           const Timing& timing, double endPosition,
+                                                           const juce::MidiBuffer& midi,
+                                                           juce::MidiBufferIterator& midiEvent) noexcept;
     static void mixChunk (Chunk& chunk, const Output& output) noexcept;
     void writeSyncDisplay (const Chunk& chunk, const Timing& timing) noexcept;
     void writeTriggeredDisplay (const Chunk& chunk) noexcept;

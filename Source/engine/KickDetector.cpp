@@ -68,6 +68,9 @@ void KickDetector::reset() noexcept
     bandIndex = 0;
     peakHistory.fill (0.0f);
     peakIndex = 0;
+    floorFirst = 0;
+    floorCount = 0;
+    stepCount = 0;
     stepsSinceAttack = std::numeric_limits<int>::max();
 }
 
@@ -122,12 +125,25 @@ bool KickDetector::tick() noexcept
     peak = 0.0f;
     phase = 0;
 
-    // An attack of the whole sidechain: this step rises clearly out of the steps before the last few.
-    auto floor = 0.0f;
+    // An attack of the whole sidechain: this step rises clearly out of the steps before the last few. The step that
+    // moves into their window drops the peaks it reaches, and the oldest leaves once it is out of the window.
     const auto size = (int) peakHistory.size();
+    const auto entering = peakHistory[(size_t) ((peakIndex - gapSteps + size) % size)];
 
-    for (int i = gapSteps; i < gapSteps + floorSteps; ++i)
-        floor = std::max (floor, peakHistory[(size_t) ((peakIndex - i + size) % size)]);
+    if (floorCount > 0 && stepCount - floorEntered[(size_t) floorFirst] >= (std::uint32_t) floorSteps)
+    {
+        floorFirst = (floorFirst + 1) % size;
+        --floorCount;
+    }
+
+    while (floorCount > 0 && floorPeaks[(size_t) ((floorFirst + floorCount - 1) % size)] <= entering)
+        --floorCount;
+
+    const auto slot = (size_t) ((floorFirst + floorCount) % size);
+    floorPeaks[slot] = entering;
+    floorEntered[slot] = stepCount++;
+    ++floorCount;
+    const auto floor = floorPeaks[(size_t) floorFirst];
 
     peakIndex = (peakIndex + 1) % size;
     peakHistory[(size_t) peakIndex] = stepPeak;

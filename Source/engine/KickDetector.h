@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 /** Finds kicks in a sidechain that carries more than the kick: a drum bus, a loop, a kick mic with bleed.
@@ -104,6 +105,13 @@ private:
     int floorSteps = 1;
     int gapSteps = 1;
     int peakIndex = 0;
+    // The peaks in the floor's window that no later one there reaches, oldest first, and the steps they entered it
+    // at: the first is the floor, without a scan of the window.
+    std::array<float, kMaxSteps> floorPeaks {};
+    std::array<std::uint32_t, kMaxSteps> floorEntered {};
+    int floorFirst = 0;
+    int floorCount = 0;
+    std::uint32_t stepCount = 0;
     int stepsSinceAttack = std::numeric_limits<int>::max();
     int attackSteps = 1;
     int attackWindow = 672;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -133,6 +134,57 @@ TEST (KickDetector, NonFiniteInputNeitherFiresNorSticks)
         fired += detector.process (x, std::abs (x)) ? 1 : 0;
 
     EXPECT_EQ (fired, 1) << "a kick after the garbage is found";
+}
+
+TEST (KickDetector, AnAttackIsAStepTwiceAsLoudAsEveryStepOfThe3msBeforeTheLast2ms)
+{
+    // Step peaks that fall for long runs (each one the window's largest until it leaves), hold, jump and go silent,
+    // judged against a plain scan of the window.
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        KickDetector detector;
+        detector.prepare (rate);
+        const auto stepRate = rate / KickDetector::kFactor;
+        const auto floorSteps = (int) std::lround (0.003 * stepRate);
+        const auto gapSteps = (int) std::lround (0.002 * stepRate);
+
+        std::uint32_t seed = 7;
+        const auto random = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return (float) (seed >> 8) / (float) (1u << 24);
+        };
+
+        std::vector<float> peaks;
+        auto attacks = 0;
+        auto level = 0.0f;
+
+        for (int step = 0; step < 20000; ++step)
+        {
+            const auto pick = random();
+            level = pick < 0.05f ? random()
+                  : pick < 0.07f ? 0.0f
+                  : pick < 0.3f  ? level
+                                 : level * 0.9f;
+            peaks.push_back (level);
+
+            auto floor = 0.0f;
+
+            for (int back = gapSteps + 1; back <= gapSteps + floorSteps; ++back)
+                if (step - back >= 0)
+                    floor = std::max (floor, peaks[(size_t) (step - back)]);
+
+            const auto attack = level >= std::max (2.0f * floor, 0.001f);
+            attacks += attack ? 1 : 0;
+
+            for (int i = 0; i < KickDetector::kFactor; ++i)
+                detector.process (0.0f, i == step % KickDetector::kFactor ? level : level * random());
+
+            ASSERT_EQ (detector.attackJustHeard(), attack) << rate << " Hz, step " << step;
+        }
+
+        EXPECT_GT (attacks, 200) << rate << " Hz";
+    }
 }
 
 TEST (ThresholdLearner, SetsTheThresholdBetweenTheKicksAndTheRestOrSaysWhyNot)
