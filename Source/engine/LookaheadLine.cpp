@@ -6,6 +6,8 @@
 
 namespace
 {
+    constexpr double kPi = 3.14159265358979323846;
+
     /** Samples from a trigger until the curve reaches its end, judged exactly as the running curve is. */
     std::int64_t samplesUntilEnd (double increment, double endPosition) noexcept
     {
@@ -58,12 +60,13 @@ void LookaheadLine::prepare (double sampleRate)
     lowRiseReach = std::max (1, (int) std::lround (sampleRate * 0.004));
 
     // A Butterworth section at 2 kHz (the audio cookbook's form), worked out in double and kept in float.
-    const auto w = 2.0 * 3.14159265358979323846 * std::min (2000.0, 0.4 * sampleRate) / sampleRate;
+    const auto w = 2.0 * kPi * std::min (2000.0, 0.4 * sampleRate) / sampleRate;
+    const auto cosW = std::cos (w);
     const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
     const auto a0 = 1.0 + alpha;
-    lowB1 = (float) ((1.0 - std::cos (w)) / a0);
-    lowB0 = (float) (0.5 * (1.0 - std::cos (w)) / a0);
-    lowA1 = (float) (-2.0 * std::cos (w) / a0);
+    lowB0 = (float) (0.5 * (1.0 - cosW) / a0);
+    lowB1 = (float) ((1.0 - cosW) / a0);
+    lowA1 = (float) (-2.0 * cosW / a0);
     lowA2 = (float) ((1.0 - alpha) / a0);
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
     frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
