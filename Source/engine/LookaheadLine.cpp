@@ -309,12 +309,17 @@ int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
         return anchor;
 
     // The low end of the whole ring, filtered from its oldest frame so that the filter has settled where it is read.
+    // The slots are walked in order rather than each found by its own division.
+    const auto size = (int) frames.size();
+    auto slot = writeIndex + 1 < size ? writeIndex + 1 : 0;
     auto z1 = 0.0f, z2 = 0.0f, u1 = 0.0f, u2 = 0.0f;
 
-    for (int back = (int) frames.size() - 1; back >= 0; --back)
+    for (int back = size - 1; back >= 0; --back)
     {
-        const auto* frame = frameBack (back);
-        const auto x = frame != nullptr ? frame->sidechainMean : 0.0f;
+        const auto& frame = frames[(size_t) slot];
+        slot = slot + 1 < size ? slot + 1 : 0;
+        // Frames from before a reset count as silence.
+        const auto x = frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainMean : 0.0f;
         const auto y = lowB0 * x + z1;
         z1 = lowB1 * x - lowA1 * y + z2;
         z2 = lowB0 * x - lowA2 * y;
@@ -329,13 +334,28 @@ int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
     for (int back = 0; back <= anchor; ++back)
         peak = std::max (peak, lowLevels[(size_t) back]);
 
-    for (int back = earliest; back > anchor; --back)
+    // The floor slides one frame with each instant judged: it is worked out afresh only when its peak leaves it.
+    const auto floorOf = [this] (int back)
     {
-        const auto level = lowLevels[(size_t) back];
         auto floor = 0.0f;
 
         for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
             floor = std::max (floor, lowLevels[(size_t) k]);
+
+        return floor;
+    };
+
+    auto floor = floorOf (earliest);
+
+    for (int back = earliest; back > anchor; --back)
+    {
+        if (back < earliest)
+        {
+            const auto left = lowLevels[(size_t) (back + 1 + riseGap + riseFloorLength)];
+            floor = left < floor ? std::max (floor, lowLevels[(size_t) (back + riseGap + 1)]) : floorOf (back);
+        }
+
+        const auto level = lowLevels[(size_t) back];
 
         if (level < kQuietLevel || level < kLowRiseRatio * floor)
             continue;
