@@ -380,6 +380,7 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         auto& frame = lookaheadLine.entering();
         frame.depth = depths.getNextValue();
         frame.sidechainLevel = level;
+        frame.sidechainMean = isAudio && focusing ? chunk.sidechainMean[k] : 0.0f;
         frame.triggerStart = false;
 
         auto trigger = noteOn;

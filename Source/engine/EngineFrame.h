@@ -7,6 +7,8 @@
 struct EngineFrame
 {
     float sidechainLevel = 0.0f;
+    // The sidechain's channels averaged, with the kick focus (0 without): the kick's low end is judged from it.
+    float sidechainMean = 0.0f;
     float depth = 1.0f;
     float gain = 1.0f;
     float position = 0.0f;

@@ -6,6 +6,8 @@
 
 namespace
 {
+    constexpr double kPi = 3.14159265358979323846;
+
     /** Samples from a trigger until the curve reaches its end, judged exactly as the running curve is. */
     std::int64_t samplesUntilEnd (double increment, double endPosition) noexcept
     {
@@ -54,8 +56,21 @@ void LookaheadLine::prepare (double sampleRate)
     riseFloorLength = std::max (1, (int) std::lround (sampleRate * 0.003));
     riseGap = std::max (1, (int) std::lround (sampleRate * 0.002));
     riseReach = std::max (1, (int) std::lround (sampleRate * 0.001));
+    shortestLeadIn = std::max (1, (int) std::lround (sampleRate * 0.001));
+    lowRiseReach = std::max (1, (int) std::lround (sampleRate * 0.004));
+
+    // A Butterworth section at 2 kHz (the audio cookbook's form), worked out in double and kept in float.
+    const auto w = 2.0 * kPi * std::min (2000.0, 0.4 * sampleRate) / sampleRate;
+    const auto cosW = std::cos (w);
+    const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+    const auto a0 = 1.0 + alpha;
+    lowB0 = (float) (0.5 * (1.0 - cosW) / a0);
+    lowB1 = (float) ((1.0 - cosW) / a0);
+    lowA1 = (float) (-2.0 * cosW / a0);
+    lowA2 = (float) ((1.0 - alpha) / a0);
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
     frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
+    lowLevels.assign (frames.size(), 0.0f);
     reset (audioDelayFor (sampleRate));
 }
 
@@ -222,21 +237,31 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     return leave();
 }
 
-float LookaheadLine::levelBack (int back) const noexcept
+const EngineFrame* LookaheadLine::frameBack (int back) const noexcept
 {
     const auto size = (int) frames.size();
     const auto slot = (writeIndex - back) % size;
     const auto& frame = frames[(size_t) (slot < 0 ? slot + size : slot)];
     // Frames from before a reset or older than the ring count as silence.
-    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainLevel : 0.0f;
+    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? &frame : nullptr;
 }
 
-int LookaheadLine::findRiseFromFloor() const noexcept
+float LookaheadLine::levelBack (int back) const noexcept
 {
-    const auto reach = std::max (0, delay - entryLength);
+    const auto* frame = frameBack (back);
+    return frame != nullptr ? frame->sidechainLevel : 0.0f;
+}
+
+int LookaheadLine::findRiseFromFloor() noexcept
+{
+    const auto reach = std::max (0, delay - shortestLeadIn);
     // The instant just entered is `back` 0; a start never precedes the running curve's.
     const auto limit = (int) std::min<std::int64_t> (reach, sampleCount - triggerSample - 1);
+    return findEarlierLowRise (findBroadRise (limit), limit);
+}
 
+int LookaheadLine::findBroadRise (int limit) const noexcept
+{
     auto peak = 0.0f;
 
     for (int back = 0; back <= limit; ++back)
@@ -274,6 +299,77 @@ int LookaheadLine::findRiseFromFloor() const noexcept
     }
 
     return 0;
+}
+
+int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
+{
+    const auto earliest = std::min (limit, anchor + lowRiseReach);
+
+    if (earliest <= anchor)
+        return anchor;
+
+    // The low end of the whole ring, filtered from its oldest frame so that the filter has settled where it is read.
+    // The slots are walked in order rather than each found by its own division.
+    const auto size = (int) frames.size();
+    auto slot = writeIndex + 1 < size ? writeIndex + 1 : 0;
+    auto z1 = 0.0f, z2 = 0.0f, u1 = 0.0f, u2 = 0.0f;
+
+    for (int back = size - 1; back >= 0; --back)
+    {
+        const auto& frame = frames[(size_t) slot];
+        slot = slot + 1 < size ? slot + 1 : 0;
+        // Frames from before a reset count as silence.
+        const auto x = frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainMean : 0.0f;
+        const auto y = lowB0 * x + z1;
+        z1 = lowB1 * x - lowA1 * y + z2;
+        z2 = lowB0 * x - lowA2 * y;
+        const auto v = lowB0 * y + u1;
+        u1 = lowB1 * y - lowA1 * v + u2;
+        u2 = lowB0 * y - lowA2 * v;
+        lowLevels[(size_t) back] = std::abs (v);
+    }
+
+    auto peak = 0.0f;
+
+    for (int back = 0; back <= anchor; ++back)
+        peak = std::max (peak, lowLevels[(size_t) back]);
+
+    // The floor slides one frame with each instant judged: it is worked out afresh only when its peak leaves it.
+    const auto floorOf = [this] (int back)
+    {
+        auto floor = 0.0f;
+
+        for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
+            floor = std::max (floor, lowLevels[(size_t) k]);
+
+        return floor;
+    };
+
+    auto floor = floorOf (earliest);
+
+    for (int back = earliest; back > anchor; --back)
+    {
+        if (back < earliest)
+        {
+            const auto left = lowLevels[(size_t) (back + 1 + riseGap + riseFloorLength)];
+            floor = left < floor ? std::max (floor, lowLevels[(size_t) (back + riseGap + 1)]) : floorOf (back);
+        }
+
+        const auto level = lowLevels[(size_t) back];
+
+        if (level < kQuietLevel || level < kLowRiseRatio * floor)
+            continue;
+
+        auto reached = 0.0f;
+
+        for (int k = back; k >= back - riseReach && k >= 0; --k)
+            reached = std::max (reached, lowLevels[(size_t) k]);
+
+        if (reached >= kLowRiseShareOfPeak * peak)
+            return back;
+    }
+
+    return anchor;
 }
 
 const EngineFrame& LookaheadLine::endCurve (EngineFrame& current, double endPosition) noexcept

@@ -23,8 +23,9 @@ public:
         none,
         /** At the sidechain's last rise to 0.001 after 3 ms below it, up to about 10 ms back. */
         quietOnset,
-        /** At the first instant where the sidechain rose clearly out of its level of the milliseconds before, up to
-            all but 2 ms of the delay back: a kick's start under the bleed of a drum bus. */
+        /** At the first instant where the sidechain rose clearly out of its level of the milliseconds before, or a
+            little earlier where its low end rose first, up to all but 1 ms of the delay back: a kick's start under
+            the bleed of a drum bus. */
         riseFromFloor
     };
 
@@ -93,6 +94,8 @@ public:
 private:
     static constexpr float kQuietLevel = 0.001f;
     static constexpr float kRiseShareOfPeak = 0.3f;
+    static constexpr float kLowRiseRatio = 2.0f;
+    static constexpr float kLowRiseShareOfPeak = 0.2f;
 
     static float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
     {
@@ -124,9 +127,17 @@ private:
     const EngineFrame& processEvent (bool trigger, Alignment alignment, double inc, double periodMs, double endPosition,
                                      const GainTableView& levelAt) noexcept;
     /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
-        it; 0 when no instant within reach rose out of its floor. */
-    int findRiseFromFloor() const noexcept;
+        it and its low end; 0 when no instant within reach rose out of its floor. */
+    int findRiseFromFloor() noexcept;
+    /** The frame entered `back` instants before the last one, or none where the ring holds an older one. */
+    const EngineFrame* frameBack (int back) const noexcept;
     float levelBack (int back) const noexcept;
+    /** Back to `limit`, the earliest instant where the whole sidechain rose clearly out of its floor. */
+    int findBroadRise (int limit) const noexcept;
+    /** Of the frames from `anchor` back to `limit`, the earliest where the sidechain's low end rose clearly out of
+        its own floor on the way to a good part of its level since `anchor`; `anchor` when none did. Hats and
+        cymbals bring little below a couple of kHz, so this finds the kick's first sound where they hide it. */
+    int findEarlierLowRise (int anchor, int limit) noexcept;
     /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
     const EngineFrame& endCurve (EngineFrame& current, double endPosition) noexcept;
     const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,
@@ -148,6 +159,13 @@ private:
     int riseFloorLength = 144;
     int riseGap = 96;
     int riseReach = 48;
+    // The shortest lead-in a kick found late is given, and how far before the rise its low end may start.
+    int shortestLeadIn = 48;
+    int lowRiseReach = 192;
+    // The low end's filter (two identical low-pass sections) and its level at each frame of the ring, by how far
+    // back the frame is; worked out only at a trigger.
+    float lowB0 = 1.0f, lowB1 = 0.0f, lowA1 = 0.0f, lowA2 = 0.0f;
+    std::vector<float> lowLevels;
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
     bool active = false;

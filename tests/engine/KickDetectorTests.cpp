@@ -87,7 +87,7 @@ TEST (KickDetector, FiresOnceOnEachKickSoonAfterItsStartAndNotOnSnaresOrHats)
     for (const auto& [kickStart, index] : { std::pair { 0, 0 }, std::pair { 60000, 1 } })
     {
         EXPECT_GE (found[(size_t) index], kickStart) << "kick at " << kickStart;
-        EXPECT_LE (found[(size_t) index], kickStart + 672) << "within the 14 ms the line can reach back";
+        EXPECT_LE (found[(size_t) index], kickStart + 672) << "well within the 15 ms the line can reach back";
     }
 }
 

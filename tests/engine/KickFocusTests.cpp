@@ -35,6 +35,35 @@ namespace
         return signal;
     }
 
+    /** A drum bus's hats all along, bright noise peaking near 0.07, over a kick from `kick` on that begins with a
+        softer click falling from 400 Hz and brings its 55 Hz body only 3 ms later: its first sound hides under the
+        hats but for its low end. */
+    std::vector<float> kickUnderHats (int length, int kick)
+    {
+        std::vector<float> signal ((size_t) length);
+        juce::Random random (11);
+        auto last = 0.0f;
+        auto phase = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto noise = 2.0f * random.nextFloat() - 1.0f;
+            auto x = 0.035f * (noise - last);
+            last = noise;
+
+            if (i >= kick)
+            {
+                const auto t = (double) (i - kick) / kRate;
+                phase += 6.2831853 * (55.0 + 345.0 * std::exp (-t / 0.002)) / kRate;
+                x += (float) ((t < 0.003 ? 0.06 : 0.25) * std::exp (-t / 0.15) * std::sin (phase));
+            }
+
+            signal[(size_t) i] = x;
+        }
+
+        return signal;
+    }
+
     /** Where the curve starts in the output of a constant input: the sample whose gain reaches the curve's start
         level after the lead-in ramp. */
     int curveStart (const std::vector<float>& out, float startLevel, int from)
@@ -46,12 +75,12 @@ namespace
         return -1;
     }
 
-    std::vector<float> run (bool focus, const std::vector<float>& sidechain)
+    std::vector<float> run (bool focus, const std::vector<float>& sidechain, float thresholdDb = -12.0f)
     {
         ProcessorHarness host (kRate, 256, 1, 1);
         host.setParameter (ParameterIds::mode, 1.0f);
         host.setParameter (ParameterIds::kickFocus, focus ? 1.0f : 0.0f);
-        host.setParameter (ParameterIds::threshold, -12.0f);
+        host.setParameter (ParameterIds::threshold, thresholdDb);
         return host.run (host.constantInput ((int) sidechain.size(), kInput), { sidechain })[0];
     }
 }
@@ -69,6 +98,30 @@ TEST (KickFocus, TheCurveStartsWhereTheKickRoseOutOfTheBleedNotWhereItWasDetecte
     // Without the focus the bleed never falls silent, so the curve starts where the full-range detector fired.
     const auto fullRange = curveStart (run (false, sidechain), startLevel, kDelay);
     EXPECT_GT (fullRange, kick + 48);
+}
+
+TEST (KickFocus, AKickWhoseFirstMillisecondsHideUnderTheHatsStartsWhereItsLowEndRose)
+{
+    // The whole sidechain only rises out of the hats with the kick's body, 3 ms after its first sound. The detector
+    // fires 13 ms after it at -12 dB and 14.5 ms after it at -8 dB, where only a lead-in of less than 2 ms is left.
+    const auto kick = 9600;
+    const auto sidechain = kickUnderHats (30000, kick);
+    ProcessorHarness reference (kRate, 256, 1, 1);
+    const auto startLevel = EngineExpectations::tableLevel (reference, 0.0);
+
+    for (const auto thresholdDb : { -12.0f, -8.0f })
+    {
+        SCOPED_TRACE (juce::String (thresholdDb) + " dB");
+        const auto out = run (true, sidechain, thresholdDb);
+        EXPECT_NEAR (curveStart (out, startLevel, kDelay), kick, 12) << "within a quarter of a millisecond";
+
+        auto largestStep = 0.0f;
+
+        for (size_t i = (size_t) (kick + kDelay - kLeadIn); i < (size_t) (kick + kDelay + 100); ++i)
+            largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]) / kInput);
+
+        EXPECT_LT (largestStep, 0.025f) << "no click at the lead-in";
+    }
 }
 
 TEST (KickFocus, AKickFoundLateIsReachedBackToWithAShorterLeadInThatNeverSteps)

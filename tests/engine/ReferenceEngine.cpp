@@ -186,6 +186,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
             if (audio && focusing)
                 heard.sidechainLevel = kickDetector.getLevel();
 
+            frame.sidechainMean = audio && focusing ? sidechainMean : 0.0f;
             const auto entering = lookaheadLine.getSampleCount();
             partsLine[(size_t) (entering % (std::int64_t) partsLine.size())] = heard;
             const auto leaving = entering - lookaheadLine.getDelay();

@@ -49,14 +49,15 @@ namespace
     constexpr OnsetScore::Window kWindowWithLookahead { samplesOf (-5.0), samplesOf (5.0) };
     constexpr OnsetScore::Window kWindowWithoutLookahead { samplesOf (-2.0), samplesOf (16.0) };
 
-    // What the detector reaches with its kick focus on. The aim is a median within 1 ms of the kick's first sound
-    // and every start within 3 ms; two grooves still miss it: on the Electronic kit the kick's quiet first click
-    // starts 1.2 to 1.5 ms before the rise the alignment finds (median), and on the Standard kit's drum bus three
-    // kicks played under a ghost snare stay under the hats for their first 3.7 ms (worst).
+    // What the detector reaches with its kick focus on: wherever in the span the threshold is, on every groove the
+    // median start lies within 1 ms of the kick's first sound and every start within 3 ms. The farthest are 2 ms
+    // late on the Power kit, a kick struck while the one before still rings as loud as its first 2 ms, and 1.8 ms
+    // early on the Standard kit's drum bus, where a hat sounds just before the kick; the Electronic kit's kicks,
+    // found up to 16 ms after their first sound, are reached back to within 1.4 ms of it.
     constexpr double kMinimumF1 = 0.95;
     constexpr double kMinimumSpanDb = 6.0;
-    constexpr double kMedianOffsetMs = 1.6;
-    constexpr double kWorstOffsetMs = 3.7;
+    constexpr double kMedianOffsetMs = 1.0;
+    constexpr double kWorstOffsetMs = 3.0;
 
     // The threshold swept, in dB; each step is one pass of every groove through the plug-in.
     constexpr float kLowestThresholdDb = -44.0f;
