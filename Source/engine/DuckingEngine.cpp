@@ -133,6 +133,8 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
         switchLookahead (mode, parameters.lookahead);
 
     const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
+    kickStart = parameters.kickStartFromLowEnd ? LookaheadLine::Alignment::lowEndRise
+                                               : LookaheadLine::Alignment::riseFromFloor;
 
     if (focus != focusing)
     {
@@ -392,7 +394,7 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         if (isAudio && focusing)
         {
             trigger = kickDetector.process (chunk.sidechainMean[k], level);
-            alignment = LookaheadLine::Alignment::riseFromFloor;
+            alignment = kickStart;
         }
         else if (isAudio)
         {

@@ -40,6 +40,9 @@ struct EngineParameters
     // AUDIO listens to the kick's band (around `focus` Hz) instead of the whole sidechain.
     bool kickFocus = false;
     float focus = 80.0f;
+    // With the focus, a kick's start is also looked for where its low end rose, before the whole sidechain did; a
+    // project made before that keeps the broad rise alone.
+    bool kickStartFromLowEnd = true;
 };
 
 /** What the host's play head said for this block; empty fields where it said nothing. */
@@ -169,6 +172,7 @@ private:
     bool lastLookahead = true;
     // AUDIO listens through the kick focus in this block; a switch starts both detectors afresh.
     bool focusing = false;
+    LookaheadLine::Alignment kickStart = LookaheadLine::Alignment::lowEndRise;
     // LEARN listens in this block.
     bool learning = false;
     // The threshold the detector's gain was worked out for; none yet.

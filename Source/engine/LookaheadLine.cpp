@@ -181,9 +181,9 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     int n = 0;
     auto leadIn = rampLength;
 
-    if (alignment == Alignment::riseFromFloor)
+    if (alignment == Alignment::riseFromFloor || alignment == Alignment::lowEndRise)
     {
-        n = findRiseFromFloor();
+        n = findRiseFromFloor (alignment == Alignment::lowEndRise);
         // Reaching back further than the lookback leaves less of the line for the lead-in: it gets what is left.
         leadIn = std::min (rampLength, std::max (1, delay - 1 - n));
     }
@@ -252,12 +252,13 @@ float LookaheadLine::levelBack (int back) const noexcept
     return frame != nullptr ? frame->sidechainLevel : 0.0f;
 }
 
-int LookaheadLine::findRiseFromFloor() noexcept
+int LookaheadLine::findRiseFromFloor (bool withLowEnd) noexcept
 {
-    const auto reach = std::max (0, delay - shortestLeadIn);
+    const auto reach = std::max (0, delay - (withLowEnd ? shortestLeadIn : entryLength));
     // The instant just entered is `back` 0; a start never precedes the running curve's.
     const auto limit = (int) std::min<std::int64_t> (reach, sampleCount - triggerSample - 1);
-    return findEarlierLowRise (findBroadRise (limit), limit);
+    const auto broad = findBroadRise (limit);
+    return withLowEnd ? findEarlierLowRise (broad, limit) : broad;
 }
 
 int LookaheadLine::findBroadRise (int limit) const noexcept

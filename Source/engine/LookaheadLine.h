@@ -23,10 +23,13 @@ public:
         none,
         /** At the sidechain's last rise to 0.001 after 3 ms below it, up to about 10 ms back. */
         quietOnset,
-        /** At the first instant where the sidechain rose clearly out of its level of the milliseconds before, or a
-            little earlier where its low end rose first, up to all but 1 ms of the delay back: a kick's start under
-            the bleed of a drum bus. */
-        riseFromFloor
+        /** At the first instant where the sidechain rose clearly out of its level of the milliseconds before, up to
+            all but 2 ms of the delay back: a kick's start under the bleed of a drum bus, as 1.14 found it. */
+        riseFromFloor,
+        /** Where the sidechain rose out of its floor, or a little earlier where its low end rose first, up to all
+            but 1 ms of the delay back: a kick's start under the bleed of a drum bus, even where hats hide its first
+            milliseconds. */
+        lowEndRise
     };
 
     /** Sizes the ring for the largest delay (allocates), then resets with the AUDIO delay. */
@@ -128,7 +131,7 @@ private:
                                      const GainTableView& levelAt) noexcept;
     /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
         it and its low end; 0 when no instant within reach rose out of its floor. */
-    int findRiseFromFloor() noexcept;
+    int findRiseFromFloor (bool withLowEnd) noexcept;
     /** The frame entered `back` instants before the last one, or none where the ring holds an older one. */
     const EngineFrame* frameBack (int back) const noexcept;
     float levelBack (int back) const noexcept;

@@ -279,15 +279,15 @@ namespace
             if (! consume ("<") || ! readName (name))
                 return false;
 
-            // Saving sets curveVersion, editorWidth and snapToGrid on the root and value on parameter entries,
+            // Saving sets curveVersion, editorWidth, snapToGrid and kickStart on the root and value on parameter entries,
             // adding them where they are missing. Their first appearance does not count, so that whatever passes
             // here still passes once saved again.
-            std::array<bool, 4> savedAnyway {};
+            std::array<bool, 5> savedAnyway {};
             auto counted = 0;
 
             // An attribute named twice is not well-formed, and the framework would keep one copy in its XML and
             // the other in the state tree, so what was restored and what is saved again would differ.
-            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 4> names;
+            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 5> names;
             size_t numNames = 0;
 
             for (;;)
@@ -333,9 +333,9 @@ namespace
             }
         }
 
-        static bool takeFirstAppearance (Text attribute, std::array<bool, 4>& seen) noexcept
+        static bool takeFirstAppearance (Text attribute, std::array<bool, 5>& seen) noexcept
         {
-            constexpr std::array<Text, 4> names { "curveVersion", "editorWidth", "snapToGrid", "value" };
+            constexpr std::array<Text, 5> names { "curveVersion", "editorWidth", "snapToGrid", "kickStart", "value" };
 
             for (size_t i = 0; i < names.size(); ++i)
             {

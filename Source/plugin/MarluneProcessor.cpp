@@ -100,6 +100,7 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.lookahead = isLookaheadOn();
     p.kickFocus = raw.kickFocus->load() > 0.5f;
     p.focus = raw.focus->load();
+    p.kickStartFromLowEnd = sound.kickStart.load() == PluginState::KickStart::lowEndRise;
     return p;
 }
 
@@ -176,12 +177,12 @@ juce::AudioProcessorEditor* MarluneProcessor::createEditor()
 
 void MarluneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    PluginState::write (parameters, presetBank, window, destData);
+    PluginState::write (parameters, presetBank, window, sound, destData);
 }
 
 void MarluneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! PluginState::read (data, sizeInBytes, parameters, presetBank, window))
+    if (! PluginState::read (data, sizeInBytes, parameters, presetBank, window, sound))
         return;
 
     // Hosts restore on a thread of their choice; the latency the host hears about changes on the message thread.

@@ -72,6 +72,8 @@ public:
 
     /** Whether the curve view lands edited points on its grid; saved with the window's width. */
     bool getSnapToGrid() const noexcept { return window.snapToGrid.load(); }
+    /** How the kick focus finds a kick's start: as the project was made, or the current rule for a new one. */
+    PluginState::KickStart getKickStart() const noexcept { return sound.kickStart.load(); }
     void setSnapToGrid (bool shouldSnap) noexcept { window.snapToGrid.store (shouldSnap); }
 
 private:
@@ -104,6 +106,7 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     const RawParameters raw;
     PluginState::WindowSettings window;
+    PluginState::SoundSettings sound;
     DisplayCapture display;
     GainTable gainTable;
     PresetBank presetBank;

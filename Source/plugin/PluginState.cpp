@@ -22,6 +22,7 @@ namespace
     const juce::Identifier curveVersionId ("curveVersion");
     const juce::Identifier editorWidthId ("editorWidth");
     const juce::Identifier snapToGridId ("snapToGrid");
+    const juce::Identifier kickStartId ("kickStart");
     const juce::Identifier xId ("x");
     const juce::Identifier yId ("y");
     const juce::Identifier bendId ("bend");
@@ -149,12 +150,13 @@ bool PluginState::curveFromTree (const juce::ValueTree& node, Curve& out)
 }
 
 void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank,
-                         const WindowSettings& window, juce::MemoryBlock& destData)
+                         const WindowSettings& window, const SoundSettings& sound, juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty (curveVersionId, kCurveVersion, nullptr);
     state.setProperty (editorWidthId, window.width.load(), nullptr);
     state.setProperty (snapToGridId, window.snapToGrid.load(), nullptr);
+    state.setProperty (kickStartId, (int) sound.kickStart.load(), nullptr);
 
     const juce::ScopedLock lock (bank.getLock());
     const auto snapshot = bank.getBankSnapshot();
@@ -185,7 +187,7 @@ void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const P
 }
 
 bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters,
-                        PresetBank& bank, WindowSettings& window)
+                        PresetBank& bank, WindowSettings& window, SoundSettings& sound)
 {
     if (! ChunkGuard::isSafeToParse (data, sizeInBytes))
         return false;
@@ -257,6 +259,14 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     removeChildrenOfType (state, curveType);
     removeChildrenOfType (state, bankType);
 
+    // A chunk that does not say how it finds kicks' starts is from before the low end's rise: 1.14 saved the kick
+    // focus with the broad rise; older ones had no focus, and whoever turns it on gets the current rule.
+    const auto kickStart = state.hasProperty (kickStartId)
+                               ? ((int) state.getProperty (kickStartId) == (int) KickStart::broadRise ? KickStart::broadRise
+                                                                                                      : KickStart::lowEndRise)
+                               : (hasParameterEntry (state, ParameterIds::kickFocus) ? KickStart::broadRise
+                                                                                     : KickStart::lowEndRise);
+
     // Parameters added since older versions take their original defaults.
     const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },
                                                         { ParameterIds::retrigger, 5.0 },
@@ -278,6 +288,7 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     const auto width = (int) state.getProperty (editorWidthId, kDefaultEditorWidth);
     window.width.exchange (juce::jlimit (kMinEditorWidth, kMaxEditorWidth, width));
     window.snapToGrid.exchange ((bool) state.getProperty (snapToGridId, true));
+    sound.kickStart.store (kickStart);
 
     parameters.replaceState (state);
     return true;

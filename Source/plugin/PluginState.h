@@ -22,17 +22,33 @@ namespace PluginState
         std::atomic<bool> snapToGrid { true };
     };
 
+    /** How the kick focus finds where a kick starts under bleed: where the whole sidechain rose out of it (as 1.14
+        did), or earlier where the kick's low end rose first. */
+    enum class KickStart
+    {
+        broadRise = 1,
+        lowEndRise = 2
+    };
+
+    /** What the sound follows beyond the parameters, kept with each project so that one saved before a rule
+        improved sounds exactly as it did. */
+    struct SoundSettings
+    {
+        std::atomic<KickStart> kickStart { KickStart::lowEndRise };
+    };
+
     juce::ValueTree curveToTree (const juce::Identifier& name, const Curve& curve);
 
     /** Reads one curve; false when it is not a usable curve (out is then unspecified). */
     bool curveFromTree (const juce::ValueTree& node, Curve& out);
 
     void write (juce::AudioProcessorValueTreeState& parameters, const PresetBank& bank, const WindowSettings& window,
-                juce::MemoryBlock& destData);
+                const SoundSettings& sound, juce::MemoryBlock& destData);
 
     /** Restores a chunk. Anything that fails, hostile text that ChunkGuard refuses included, leaves parameters,
-        bank, selection and window settings untouched and returns false. A chunk from before the grid snap
-        existed turns it on. Never holds the parameter tree's lock and the bank's lock together. */
+        bank, selection, window and sound settings untouched and returns false. A chunk from before the grid snap
+        existed turns it on; one from 1.14, which had the kick focus but not the low end's rise, keeps finding kicks'
+        starts as 1.14 did. Never holds the parameter tree's lock and the bank's lock together. */
     bool read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters, PresetBank& bank,
-               WindowSettings& window);
+               WindowSettings& window, SoundSettings& sound);
 }

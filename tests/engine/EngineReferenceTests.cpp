@@ -154,6 +154,7 @@ namespace
                 parameters.threshold = -60.0f + random.nextFloat() * 60.0f;
                 parameters.kickFocus = random.nextBool();
                 parameters.focus = 40.0f + random.nextFloat() * 360.0f;
+                parameters.kickStartFromLowEnd = random.nextBool();
             }
 
             if (random.nextInt (4) == 0)

@@ -75,9 +75,22 @@ namespace
         return -1;
     }
 
-    std::vector<float> run (bool focus, const std::vector<float>& sidechain, float thresholdDb = -12.0f)
+    /** Names the rule that finds a kick's start in the instance's state, as a project saved with it does. */
+    void restoreKickStart (MarluneProcessor& processor, int rule)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        xml->setAttribute ("kickStart", rule);
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    std::vector<float> run (bool focus, const std::vector<float>& sidechain, float thresholdDb = -12.0f,
+                            int kickStartRule = 2)
     {
         ProcessorHarness host (kRate, 256, 1, 1);
+        restoreKickStart (host.processor, kickStartRule);
         host.setParameter (ParameterIds::mode, 1.0f);
         host.setParameter (ParameterIds::kickFocus, focus ? 1.0f : 0.0f);
         host.setParameter (ParameterIds::threshold, thresholdDb);
@@ -121,6 +134,11 @@ TEST (KickFocus, AKickWhoseFirstMillisecondsHideUnderTheHatsStartsWhereItsLowEnd
             largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]) / kInput);
 
         EXPECT_LT (largestStep, 0.025f) << "no click at the lead-in";
+
+        // A project saved with the whole sidechain's rise alone (1.14) keeps it: its curve starts with the body.
+        const auto broad = curveStart (run (true, sidechain, thresholdDb, 1), startLevel, kDelay);
+        EXPECT_GT (broad, kick + 120);
+        EXPECT_LT (broad, kick + 200);
     }
 }
 

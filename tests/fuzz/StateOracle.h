@@ -28,8 +28,9 @@ public:
 
         // The reader's own verdict, taken on a separate instance.
         PluginState::WindowSettings window;
+        PluginState::SoundSettings sound;
         const auto accepted = PluginState::read (data, sizeInBytes, verdict.getParameters(),
-                                                 verdict.getPresetBank(), window);
+                                                 verdict.getPresetBank(), window, sound);
 
         checked.setStateInformation (data, sizeInBytes);
         const auto after = StateChunks::savedState (checked);

@@ -143,10 +143,11 @@ TEST (PluginStateLayout, WrittenXmlFollowsTheLayoutAttributeByAttribute)
     const auto xml = savedXml (processor);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Marlune");
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ("curveVersion", "editorWidth", "snapToGrid"));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ("curveVersion", "editorWidth", "snapToGrid", "kickStart"));
     EXPECT_EQ (xml->getStringAttribute ("curveVersion"), "8");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1000");
     EXPECT_EQ (xml->getStringAttribute ("snapToGrid"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("kickStart"), "2");
 
     const auto children = childrenOf (*xml);
     ASSERT_EQ (children.size(), kParameterIds.size() + 2);
@@ -381,6 +382,51 @@ TEST_F (PluginStateTest, AStateFromBeforeTheKickFocusRestoresWithTheFullRangeDet
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (floatsEqual (parameterValue (restored, "kickFocus"), 1.0f));
     EXPECT_TRUE (floatsEqual (parameterValue (restored, "focus"), 150.0f));
+}
+
+TEST_F (PluginStateTest, TheKickStartRuleStaysWithTheProject)
+{
+    // A new instance looks for the kick's low end; a project keeps the rule it was saved with, and one from 1.14 (the
+    // kick focus saved, no rule named) finds kicks' starts as 1.14 did. Before the focus existed the rule did not
+    // matter: whoever turns the focus on there gets the current one.
+    using KickStart = PluginState::KickStart;
+    ASSERT_EQ (processor.getKickStart(), KickStart::lowEndRise);
+
+    struct Case
+    {
+        const char* attribute;
+        bool withFocusSaved;
+        KickStart expected;
+    };
+
+    const Case cases[] = { { "kickStart=\"1\"", true, KickStart::broadRise },
+                           { "kickStart=\"2\"", true, KickStart::lowEndRise },
+                           { "kickStart=\"1\"", false, KickStart::broadRise },
+                           { "kickStart=\"3\"", true, KickStart::lowEndRise },
+                           { "", true, KickStart::broadRise },
+                           { "", false, KickStart::lowEndRise } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.attribute) + (c.withFocusSaved ? ", focus saved" : ", no focus saved"));
+        juce::String parameters;
+
+        for (const auto* id : kParameterIds)
+            if (c.withFocusSaved || (juce::String (id) != "kickFocus" && juce::String (id) != "focus"))
+                parameters << param (id, juce::String (id) == "kickFocus" ? "1" : juce::String (id) == "mode" ? "1" : "6");
+
+        restoreText (document (juce::String ("curveVersion=\"8\" ") + c.attribute,
+                               parameters + curveElement ("preset=\"1\"", storedPoints())));
+        EXPECT_EQ (processor.getKickStart(), c.expected);
+        EXPECT_EQ (savedXml (processor)->getStringAttribute ("kickStart"), juce::String ((int) c.expected));
+        expectResaveIdentical();
+    }
+
+    // A chunk that fails leaves the rule as it was.
+    restoreText (document ("curveVersion=\"8\" kickStart=\"1\"", curveElement ("preset=\"1\"", storedPoints())));
+    ASSERT_EQ (processor.getKickStart(), KickStart::broadRise);
+    processor.setStateInformation ("no chunk", 8);
+    EXPECT_EQ (processor.getKickStart(), KickStart::broadRise);
 }
 
 TEST_F (PluginStateTest, OtherMissingParametersKeepTheirValueThroughTheNextSave)
