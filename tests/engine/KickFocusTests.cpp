@@ -142,10 +142,10 @@ TEST (KickFocus, AKickWhoseFirstMillisecondsHideUnderTheHatsStartsWhereItsLowEnd
     }
 }
 
-TEST (KickFocus, AKickFoundLateIsReachedBackToWithAShorterLeadInThatNeverSteps)
+TEST (KickFocus, AKickWhoseBandBuildsSlowlyStartsNearItsFirstSoundWithoutAStep)
 {
-    // A kick whose band takes 11 ms to build: the detector fires further back than the usual lookback, so the
-    // lead-in gets what is left of the line, and the gain still moves smoothly.
+    // A kick whose band builds slowly: the detector fires well after its first sound, the line reaches back to it
+    // and the gain still moves smoothly. (The hats case above has a kick heard so late that its lead-in is short.)
     const auto kick = 9600;
     const auto out = run (true, kickUnderBleed (30000, kick, 0.009));
     ProcessorHarness reference (kRate, 256, 1, 1);
