@@ -2,8 +2,6 @@
 
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
-
     // How the band's level decays, how long after a kick no other one counts, and how far back its rise is judged.
     constexpr double kReleaseSeconds = 0.05;
     constexpr double kHoldSeconds = 0.04;
@@ -53,7 +51,7 @@ void KickDetector::prepare (double newSampleRate) noexcept
 void KickDetector::reset() noexcept
 {
     for (auto* f : { &highPass, &lowPass1, &lowPass2, &aboveHigh1, &aboveHigh2, &aboveLow1, &aboveLow2 })
-        f->z1 = f->z2 = 0.0f;
+        f->reset();
 
     sum = 0.0f;
     peak = 0.0f;
@@ -90,31 +88,16 @@ void KickDetector::tune() noexcept
     const auto top = std::clamp ((double) focusHz, 20.0, 0.4 * stepRate);
     const auto bottom = std::max (10.0, top * 0.25);
 
-    // Butterworth sections (the audio cookbook's forms), worked out in double and kept in float.
-    const auto design = [stepRate] (Biquad& f, double hz, bool lowPass)
-    {
-        const auto w = 2.0 * kPi * hz / stepRate;
-        const auto cosW = std::cos (w);
-        const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-        const auto a0 = 1.0 + alpha;
-        const auto b1 = (lowPass ? 1.0 - cosW : -(1.0 + cosW)) / a0;
-        f.b0 = (float) (0.5 * std::abs (b1));
-        f.b1 = (float) b1;
-        f.b2 = f.b0;
-        f.a1 = (float) (-2.0 * cosW / a0);
-        f.a2 = (float) ((1.0 - alpha) / a0);
-    };
-
-    design (highPass, bottom, false);
-    design (lowPass1, top, true);
-    design (lowPass2, top, true);
+    highPass.design (bottom, stepRate, false);
+    lowPass1.design (top, stepRate, true);
+    lowPass2.design (top, stepRate, true);
 
     const auto aboveBottom = std::min (top * kAboveBottom, 0.4 * stepRate);
     const auto aboveTop = std::min (top * kAboveTop, 0.45 * stepRate);
-    design (aboveHigh1, aboveBottom, false);
-    design (aboveHigh2, aboveBottom, false);
-    design (aboveLow1, aboveTop, true);
-    design (aboveLow2, aboveTop, true);
+    aboveHigh1.design (aboveBottom, stepRate, false);
+    aboveHigh2.design (aboveBottom, stepRate, false);
+    aboveLow1.design (aboveTop, stepRate, true);
+    aboveLow2.design (aboveTop, stepRate, true);
 }
 
 bool KickDetector::tick() noexcept

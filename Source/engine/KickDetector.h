@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Biquad.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,20 +58,6 @@ public:
     static constexpr int kFactor = 8;
 
 private:
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
-
-        float run (float x) noexcept
-        {
-            const auto y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     static constexpr int kMaxSteps = 64;
 
     bool tick() noexcept;

@@ -6,8 +6,6 @@
 
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
-
     /** Samples from a trigger until the curve reaches its end, judged exactly as the running curve is. */
     std::int64_t samplesUntilEnd (double increment, double endPosition) noexcept
     {
@@ -58,16 +56,7 @@ void LookaheadLine::prepare (double sampleRate)
     riseReach = std::max (1, (int) std::lround (sampleRate * 0.001));
     shortestLeadIn = std::max (1, (int) std::lround (sampleRate * 0.001));
     lowRiseReach = std::max (1, (int) std::lround (sampleRate * 0.004));
-
-    // A Butterworth section at 2 kHz (the audio cookbook's form), worked out in double and kept in float.
-    const auto w = 2.0 * kPi * std::min (2000.0, 0.4 * sampleRate) / sampleRate;
-    const auto cosW = std::cos (w);
-    const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-    const auto a0 = 1.0 + alpha;
-    lowB0 = (float) (0.5 * (1.0 - cosW) / a0);
-    lowB1 = (float) ((1.0 - cosW) / a0);
-    lowA1 = (float) (-2.0 * cosW / a0);
-    lowA2 = (float) ((1.0 - alpha) / a0);
+    lowEnd.design (std::min (2000.0, 0.4 * sampleRate), sampleRate, true);
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
     frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
     lowLevels.assign (frames.size(), 0.0f);
@@ -237,19 +226,13 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     return leave();
 }
 
-const EngineFrame* LookaheadLine::frameBack (int back) const noexcept
+float LookaheadLine::levelBack (int back) const noexcept
 {
     const auto size = (int) frames.size();
     const auto slot = (writeIndex - back) % size;
     const auto& frame = frames[(size_t) (slot < 0 ? slot + size : slot)];
     // Frames from before a reset or older than the ring count as silence.
-    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? &frame : nullptr;
-}
-
-float LookaheadLine::levelBack (int back) const noexcept
-{
-    const auto* frame = frameBack (back);
-    return frame != nullptr ? frame->sidechainLevel : 0.0f;
+    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainLevel : 0.0f;
 }
 
 int LookaheadLine::findRiseFromFloor (bool withLowEnd) noexcept
@@ -313,7 +296,8 @@ int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
     // The slots are walked in order rather than each found by its own division.
     const auto size = (int) frames.size();
     auto slot = writeIndex + 1 < size ? writeIndex + 1 : 0;
-    auto z1 = 0.0f, z2 = 0.0f, u1 = 0.0f, u2 = 0.0f;
+    auto first = lowEnd;
+    auto second = lowEnd;
 
     for (int back = size - 1; back >= 0; --back)
     {
@@ -321,13 +305,7 @@ int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
         slot = slot + 1 < size ? slot + 1 : 0;
         // Frames from before a reset count as silence.
         const auto x = frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainMean : 0.0f;
-        const auto y = lowB0 * x + z1;
-        z1 = lowB1 * x - lowA1 * y + z2;
-        z2 = lowB0 * x - lowA2 * y;
-        const auto v = lowB0 * y + u1;
-        u1 = lowB1 * y - lowA1 * v + u2;
-        u2 = lowB0 * y - lowA2 * v;
-        lowLevels[(size_t) back] = std::abs (v);
+        lowLevels[(size_t) back] = std::abs (second.run (first.run (x)));
     }
 
     auto peak = 0.0f;

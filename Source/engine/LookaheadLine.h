@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Biquad.h"
 #include "EngineFrame.h"
 #include "FadingGainTable.h"
 
@@ -132,8 +133,6 @@ private:
     /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
         it and its low end; 0 when no instant within reach rose out of its floor. */
     int findRiseFromFloor (bool withLowEnd) noexcept;
-    /** The frame entered `back` instants before the last one, or none where the ring holds an older one. */
-    const EngineFrame* frameBack (int back) const noexcept;
     float levelBack (int back) const noexcept;
     /** Back to `limit`, the earliest instant where the whole sidechain rose clearly out of its floor. */
     int findBroadRise (int limit) const noexcept;
@@ -165,9 +164,9 @@ private:
     // The shortest lead-in a kick found late is given, and how far before the rise its low end may start.
     int shortestLeadIn = 48;
     int lowRiseReach = 192;
-    // The low end's filter (two identical low-pass sections) and its level at each frame of the ring, by how far
-    // back the frame is; worked out only at a trigger.
-    float lowB0 = 1.0f, lowB1 = 0.0f, lowA1 = 0.0f, lowA2 = 0.0f;
+    // The low end's filter (two of this low-pass section, each started afresh at a trigger, whose state this one
+    // never holds) and its level at each frame of the ring, by how far back the frame is; worked out only at a trigger.
+    Biquad lowEnd;
     std::vector<float> lowLevels;
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
