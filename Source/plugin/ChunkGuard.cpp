@@ -279,8 +279,8 @@ namespace
             if (! consume ("<") || ! readName (name))
                 return false;
 
-            // Saving sets curveVersion, editorWidth, snapToGrid and kickStart on the root and value on parameter entries,
-            // adding them where they are missing. Their first appearance does not count, so that whatever passes
+            // Saving sets curveVersion, editorWidth, snapToGrid and kickStart on the root and value on parameter
+            // entries, adding them where they are missing. Their first appearance does not count, so that whatever passes
             // here still passes once saved again.
             std::array<bool, 5> savedAnyway {};
             auto counted = 0;

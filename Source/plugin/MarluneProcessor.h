@@ -72,9 +72,10 @@ public:
 
     /** Whether the curve view lands edited points on its grid; saved with the window's width. */
     bool getSnapToGrid() const noexcept { return window.snapToGrid.load(); }
+    void setSnapToGrid (bool shouldSnap) noexcept { window.snapToGrid.store (shouldSnap); }
+
     /** How the kick focus finds a kick's start: as the project was made, or the current rule for a new one. */
     PluginState::KickStart getKickStart() const noexcept { return sound.kickStart.load(); }
-    void setSnapToGrid (bool shouldSnap) noexcept { window.snapToGrid.store (shouldSnap); }
 
 private:
     struct RawParameters

@@ -259,13 +259,13 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     removeChildrenOfType (state, curveType);
     removeChildrenOfType (state, bankType);
 
-    // A chunk that does not say how it finds kicks' starts is from before the low end's rise: 1.14 saved the kick
-    // focus with the broad rise; older ones had no focus, and whoever turns it on gets the current rule.
-    const auto kickStart = state.hasProperty (kickStartId)
-                               ? ((int) state.getProperty (kickStartId) == (int) KickStart::broadRise ? KickStart::broadRise
-                                                                                                      : KickStart::lowEndRise)
-                               : (hasParameterEntry (state, ParameterIds::kickFocus) ? KickStart::broadRise
-                                                                                     : KickStart::lowEndRise);
+    // A chunk that does not name its kick start rule is from before the low end's rise: 1.14 saved the kick focus
+    // with the broad rise; older ones had no focus, so whoever turns it on there gets the current rule.
+    auto kickStart = hasParameterEntry (state, ParameterIds::kickFocus) ? KickStart::broadRise : KickStart::lowEndRise;
+
+    if (state.hasProperty (kickStartId))
+        kickStart = (int) state.getProperty (kickStartId) == (int) KickStart::broadRise ? KickStart::broadRise
+                                                                                        : KickStart::lowEndRise;
 
     // Parameters added since older versions take their original defaults.
     const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },
