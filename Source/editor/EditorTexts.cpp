@@ -45,12 +45,23 @@ namespace EditorTexts
         {
             case Outcome::set:
                 return "LEARNED: " + thresholdCaption (status.result.thresholdDb).fromFirstOccurrenceOf (": ", false, false);
+            case Outcome::noBetterSetting: return "KEPT: NOTHING BETTER";
             case Outcome::noSidechain: return "NO SIDECHAIN SIGNAL";
             case Outcome::noKicks: return "NO KICKS HEARD";
             case Outcome::noSeparableKick: return "NO CLEAR KICK";
         }
 
         return {};
+    }
+
+    juce::String learnedFocusCaption (const ThresholdLearning::Status& status, juce::uint32 nowMs)
+    {
+        const auto shown = learnCaption (status, nowMs);
+
+        if (! shown.startsWith ("LEARNED") || status.result.focusHz <= 0.0f)
+            return {};
+
+        return "LEARNED: " + focusCaption (status.result.focusHz).fromFirstOccurrenceOf (": ", false, false);
     }
 
     juce::String latencyReadout (int latencySamples, double sampleRate)

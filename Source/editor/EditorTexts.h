@@ -17,7 +17,7 @@ namespace EditorTexts
     juce::String brandLinkTooltip();
 
     inline constexpr const char* kThresholdTooltip = "Minimum sidechain attack level. Raise to ignore quieter clicks "
-                                                     "and tails; lower for quiet kicks. Default -10 dB; double-click "
+                                                     "and tails; lower for quiet kicks. Default -14 dB; double-click "
                                                      "to reset.";
     inline constexpr const char* kResetTooltip = "Restore this preset's factory curve. Other edited presets stay as "
                                                  "they are. Undo can restore the edit.";
@@ -31,11 +31,11 @@ namespace EditorTexts
     inline constexpr const char* kKickFocusTooltip = "Kick focus: AUDIO listens to the kick's low band, so snares, "
                                                      "toms, hats and bleed on a drum bus or kick mic do not start "
                                                      "the duck. Off: the whole sidechain counts.";
-    inline constexpr const char* kFocusTooltip = "Top of the kick's band. Lower (40-60 Hz) for an 808's sub, higher "
-                                                 "(150-400 Hz) for a tight or clicky kick. Double-click: 80 Hz.";
+    inline constexpr const char* kFocusTooltip = "Top of the kick's band: 150 Hz hears a sub as well as a tuned house "
+                                                 "kick. Lower (60-120 Hz) if toms start the duck. Double-click: 150 Hz.";
     inline constexpr const char* kLearnTooltip = "Press, then play a few bars with kicks: Marlune listens for 8 s "
-                                                 "and sets the threshold between the kicks and the other hits. "
-                                                 "Undo it in the host.";
+                                                 "and sets the focus and threshold that tell the kicks from the "
+                                                 "other hits, or keeps yours if they do no better. Undo it in the host.";
     inline constexpr const char* kLearnNeedsFocusTooltip = "LEARN works through the kick focus: turn KICK FOCUS on.";
     inline constexpr const char* kSnapTooltip = "Snap: dragged, added and nudged points land on sixteenths of the "
                                                 "period and 5 % level steps. Hold ALT to move freely.";
@@ -45,15 +45,19 @@ namespace EditorTexts
     inline constexpr const char* kHintText = "DRAG POINTS / SHIFT-DRAG CURVES / DOUBLE-CLICK ADD / RIGHT-CLICK REMOVE / "
                                              "DRAG SPACE: SELECT / ALT: NO SNAP / ARROWS / DEL / CTRL+C, V";
 
-    /** "THRESHOLD: -10dB", with one decimal only when the value is not a whole number. */
+    /** "THRESHOLD: -14dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);
 
-    /** "FOCUS: 80 Hz". */
+    /** "FOCUS: 150 Hz". */
     juce::String focusCaption (double hertz);
 
     /** What LEARN says over the threshold: while it listens ("LISTENING 3 s", "PLAY TO LEARN" before the host plays)
-        and for a few seconds after ("LEARNED: -24.5dB", or why it could not). Empty when it has nothing to say. */
+        and for a few seconds after ("LEARNED: -24.5dB", or why it changed nothing). Empty when it has nothing to say. */
     juce::String learnCaption (const ThresholdLearning::Status& status, juce::uint32 nowMs);
+
+    /** What LEARN says over the focus for as long as it says what it set over the threshold ("LEARNED: 120 Hz");
+        empty otherwise. */
+    juce::String learnedFocusCaption (const ThresholdLearning::Status& status, juce::uint32 nowMs);
 
     /** "LATENCY 16.0 ms · 768 smp": the latency the host was told, in milliseconds at the given sample rate (0 ms
         before the rate is known) and in samples. */

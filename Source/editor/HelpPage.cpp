@@ -53,11 +53,12 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
         { "TIMING & CLEAN AUDIO TRIGGERS",
           paragraphs ({ "Choose a note length; TRIPLET makes it 2/3 as long. Project tempo controls the time axis.",
                         "In AUDIO, KICK FOCUS listens to the kick's low band, so snares, toms, hats and bleed on a drum "
-                        "bus, a loop or a kick mic do not start the duck. Move FOCUS down for an 808's sub, up for a "
-                        "tight or clicky kick; turn KICK FOCUS off to hear the whole sidechain.",
+                        "bus, a loop or a kick mic do not start the duck. Move FOCUS down if toms start it; turn "
+                        "KICK FOCUS off to hear the whole sidechain.",
                         "THRESHOLD judges what the focus hears: raise it to reject other hits, lower it for quiet "
-                        "kicks. Or press LEARN and play a few bars: Marlune listens for 8 s and sets THRESHOLD between "
-                        "your kicks and the rest (undo it in your DAW). NOTE follows exact note events.",
+                        "kicks. Or press LEARN and play a few bars: Marlune listens for 8 s and sets FOCUS and "
+                        "THRESHOLD to tell your kicks from the rest, or keeps yours where it finds nothing better "
+                        "(undo it in your DAW). NOTE follows exact note events.",
                         "Drag END in AUDIO or NOTE to choose where ducking finishes. Lookahead smooths the gain before "
                         "the aligned trigger and finishes recovery at END.",
                         "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. "

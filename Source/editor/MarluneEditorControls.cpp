@@ -170,7 +170,11 @@ void MarluneEditor::modeChosen()
 void MarluneEditor::updateFocusControls()
 {
     const auto focusing = kickFocusButton.getToggleState();
-    focusLabel.setText (EditorTexts::focusCaption (focusSlider.getValue()), juce::dontSendNotification);
+    const auto learned = EditorTexts::learnedFocusCaption (processorRef.getThresholdLearning().getStatus(),
+                                                           juce::Time::getMillisecondCounter());
+    focusLabel.setColour (juce::Label::textColourId, learned.isEmpty() ? Palette::kMutedTextColour : Palette::kYellowColour);
+    focusLabel.setText (learned.isEmpty() ? EditorTexts::focusCaption (focusSlider.getValue()) : learned,
+                        juce::dontSendNotification);
     focusSlider.setEnabled (focusing);
     focusLabel.setEnabled (focusing);
     learnButton.setEnabled (focusing);

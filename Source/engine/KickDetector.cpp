@@ -58,6 +58,7 @@ void KickDetector::reset() noexcept
     phase = 0;
     bandLevel = 0.0f;
     rawBandLevel = 0.0f;
+    firingLevel = 0.0f;
     aboveLevel = 0.0f;
     kickLevel = 0.0f;
     armed = true;
@@ -165,8 +166,9 @@ bool KickDetector::tick() noexcept
     if (bandLevel < kRearmRatio * kickLevel || bandLevel < kRearmRatio * thresholdGain)
         armed = true;
 
-    const auto hit = stepsSinceKick >= holdSteps && armed && bandLevel >= thresholdGain
-                  && bandLevel >= kRiseRatio * before && stepsSinceAttack <= attackSteps;
+    const auto rising = bandLevel >= kRiseRatio * before && stepsSinceAttack <= attackSteps;
+    firingLevel = rising ? bandLevel : 0.0f;
+    const auto hit = stepsSinceKick >= holdSteps && armed && bandLevel >= thresholdGain && rising;
 
     if (hit)
     {

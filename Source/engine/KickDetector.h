@@ -48,6 +48,10 @@ public:
     /** The level of the kick's band the threshold is judged against; held between the detector's steps. */
     float getLevel() const noexcept { return bandLevel; }
 
+    /** The highest threshold at which the step held now could have found a kick, had the detector been armed: its
+        band level where the band rose sharply soon after an attack, else 0. What LEARN judges a hit by. */
+    float getFiringLevel() const noexcept { return firingLevel; }
+
     /** Whether the step that ended with the last sample began with an attack of the whole sidechain. */
     bool attackJustHeard() const noexcept { return phase == 0 && stepsSinceAttack == 0; }
 
@@ -77,6 +81,7 @@ private:
 
     float bandLevel = 0.0f;
     float rawBandLevel = 0.0f;
+    float firingLevel = 0.0f;
     float release = 0.0f;
     float kickLevel = 0.0f;
     bool armed = true;

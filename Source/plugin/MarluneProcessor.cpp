@@ -14,7 +14,8 @@ MarluneProcessor::MarluneProcessor()
       raw (resolveParameters()),
       presetBank ([this] (const Curve& curve) { gainTable.rebuild (curve); }),
       engine (gainTable, display),
-      thresholdLearning (engine.getKickListener(), *parameters.getParameter (ParameterIds::threshold))
+      thresholdLearning (engine.getKickListener(), *parameters.getParameter (ParameterIds::threshold),
+                         *parameters.getParameter (ParameterIds::focus))
 {
     parameters.addParameterListener (ParameterIds::mode, this);
     parameters.addParameterListener (ParameterIds::noteTrigger, this);

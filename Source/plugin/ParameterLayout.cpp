@@ -33,10 +33,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeFloat (ids::audioEnd, "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f));
     layout.add (makeBool (ids::noteTrigger, "Note triggering"));
     layout.add (makeFloat (ids::retrigger, "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f));
-    layout.add (makeFloat (ids::threshold, "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f));
+    layout.add (makeFloat (ids::threshold, "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -14.0f));
     layout.add (makeBool (ids::lookahead, "Lookahead", true));
     layout.add (makeBool (ids::kickFocus, "Kick focus", true));
-    layout.add (makeFloat (ids::focus, "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f));
+    layout.add (makeFloat (ids::focus, "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f));
 
     return layout;
 }

@@ -5,8 +5,9 @@ namespace
     constexpr int kPollIntervalMs = 100;
 }
 
-ThresholdLearning::ThresholdLearning (KickListener& listenerToUse, juce::RangedAudioParameter& thresholdToSet)
-    : listener (listenerToUse), threshold (thresholdToSet)
+ThresholdLearning::ThresholdLearning (KickListener& listenerToUse, juce::RangedAudioParameter& thresholdToSet,
+                                      juce::RangedAudioParameter& focusToSet)
+    : listener (listenerToUse), threshold (thresholdToSet), focus (focusToSet)
 {
 }
 
@@ -56,19 +57,37 @@ void ThresholdLearning::finish()
     stopTimer();
     listener.stop();
 
-    std::vector<float> levels;
+    const auto events = listener.getEventCount();
+    const auto heardThrough = [&] (int focusIndex, float hz)
+    {
+        ThresholdLearner::Hearing hearing { hz, {} };
 
-    for (int i = 0; i < listener.getEventCount(); ++i)
-        levels.push_back (listener.getEventLevel (i));
+        for (int i = 0; i < events; ++i)
+            hearing.levels.push_back (listener.getEventLevel (i, focusIndex));
 
-    status.result = ThresholdLearner::learn (levels, listener.getLoudestSidechain());
+        return hearing;
+    };
+
+    std::vector<ThresholdLearner::Hearing> ladder;
+
+    for (size_t i = 0; i < KickListener::kFocusLadder.size(); ++i)
+        ladder.push_back (heardThrough ((int) i + 1, KickListener::kFocusLadder[i]));
+
+    const auto presentFocus = focus.convertFrom0to1 (focus.getValue());
+    const auto presentThreshold = threshold.convertFrom0to1 (threshold.getValue());
+    status.result = ThresholdLearner::learnAcross (ladder, listener.getLoudestSidechain(),
+                                                   heardThrough (0, presentFocus), presentThreshold);
     status.state = State::finished;
     status.finishedAtMs = juce::Time::getMillisecondCounter();
 
     if (status.result.outcome != ThresholdLearner::Outcome::set)
         return;
 
+    // Both move in one gesture, so that the host undoes them as one.
     threshold.beginChangeGesture();
+    focus.beginChangeGesture();
     threshold.setValueNotifyingHost (threshold.convertTo0to1 (status.result.thresholdDb));
+    focus.setValueNotifyingHost (focus.convertTo0to1 (status.result.focusHz));
+    focus.endChangeGesture();
     threshold.endChangeGesture();
 }

@@ -5,9 +5,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** LEARN: listens to the sidechain through the kick focus for a few seconds of played audio, then sets the threshold
-    so that the kicks it heard start the curve and the other hits do not, as one host gesture the user can undo in
-    the host. Message thread; the audio thread only feeds the listener. */
+/** LEARN: listens to the sidechain through the kick focus and a ladder of others for a few seconds of played audio,
+    then sets the focus and the threshold so that the kicks it heard start the curve and the other hits do not, as one
+    host gesture the user can undo in the host; or, where nothing it could set is better than what is set, nothing.
+    Message thread; the audio thread only feeds the listener. */
 class ThresholdLearning : private juce::Timer
 {
 public:
@@ -30,7 +31,7 @@ public:
     /** Played sidechain audio a round listens to: four beats down to 30 BPM. */
     static constexpr double kListenSeconds = 8.0;
 
-    ThresholdLearning (KickListener& listener, juce::RangedAudioParameter& threshold);
+    ThresholdLearning (KickListener& listener, juce::RangedAudioParameter& threshold, juce::RangedAudioParameter& focus);
     ~ThresholdLearning() override;
 
     /** Starts a round, or stops the one that runs. */
@@ -49,6 +50,7 @@ private:
 
     KickListener& listener;
     juce::RangedAudioParameter& threshold;
+    juce::RangedAudioParameter& focus;
     Status status;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThresholdLearning)

@@ -219,8 +219,8 @@ TEST (EditorControls, DoubleClicksReturnTheKnobAndTheThresholdToTheirDefaults)
     EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::amount), 100.0f);
 
     window.doubleClick (window.thresholdSlider().getBounds().toFloat().getCentre());
-    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::threshold), -10.0f);
-    EXPECT_EQ (window.thresholdLabel().getText(), "THRESHOLD: -10dB");
+    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::threshold), -14.0f);
+    EXPECT_EQ (window.thresholdLabel().getText(), "THRESHOLD: -14dB");
 }
 
 TEST (EditorControls, AltClickAlsoReturnsTheKnobToFullAmount)

@@ -70,3 +70,45 @@ TEST (EditorTexts, TheCaptionsUnderTheCurveViewFitTheirBoxes)
     EXPECT_LT (widthOf (EditorTexts::kHintText, 8.5f), (float) EditorLayout::kHintCaption.getWidth());
     EXPECT_LT (widthOf ("16 SHAPES", 10.0f), (float) EditorLayout::kShapesCaption.getWidth());
 }
+
+TEST (EditorTexts, WhatLearnSaysOverTheThresholdAndTheFocusFitsTheirCaptions)
+{
+    using Outcome = ThresholdLearner::Outcome;
+
+    struct Case
+    {
+        Outcome outcome;
+        float thresholdDb;
+        float focusHz;
+        const char* overThreshold;
+        const char* overFocus;
+    };
+
+    const Case cases[] {
+        { Outcome::set, -21.5f, 170.0f, "LEARNED: -21.5dB", "LEARNED: 170 Hz" },
+        { Outcome::noBetterSetting, -21.5f, 170.0f, "KEPT: NOTHING BETTER", "" },
+        { Outcome::noSeparableKick, 0.0f, 0.0f, "NO CLEAR KICK", "" },
+    };
+
+    const auto widthOf = [] (const juce::String& text)
+    {
+        return juce::GlyphArrangement::getStringWidth (juce::Font (juce::FontOptions (8.5f)), text);
+    };
+
+    for (const auto& c : cases)
+    {
+        ThresholdLearning::Status status;
+        status.state = ThresholdLearning::State::finished;
+        status.finishedAtMs = 1000;
+        status.result = { c.outcome, c.thresholdDb, 4, c.focusHz };
+
+        EXPECT_EQ (EditorTexts::learnCaption (status, 2000), c.overThreshold);
+        EXPECT_EQ (EditorTexts::learnedFocusCaption (status, 2000), c.overFocus);
+        EXPECT_LT (widthOf (c.overThreshold), (float) EditorLayout::kThresholdLabel.getWidth());
+        EXPECT_LT (widthOf (c.overFocus), (float) EditorLayout::kFocusLabel.getWidth());
+
+        // A few seconds later both say what is set again.
+        EXPECT_EQ (EditorTexts::learnCaption (status, 7000), "");
+        EXPECT_EQ (EditorTexts::learnedFocusCaption (status, 7000), "");
+    }
+}

@@ -213,7 +213,7 @@ TEST (ThresholdLearner, SetsTheThresholdBetweenTheKicksAndTheRestOrSaysWhyNot)
 
     const Case cases[] {
         { "kicks well above snares", db ({ -12, -14, -13, -15, -30, -31, -29, -13 }), 1.0f, Outcome::set, -22.0f, 5 },
-        { "only kicks: well under the quietest", db ({ -20, -21, -22, -20 }), 1.0f, Outcome::set, -34.0f, 4 },
+        { "only kicks: well under the quietest", db ({ -20, -21, -22, -20 }), 1.0f, Outcome::set, -30.0f, 4 },
         { "silence", {}, 0.0f, Outcome::noSidechain, 0.0f, 0 },
         { "sound but too few hits", db ({ -10, -30 }), 0.5f, Outcome::noKicks, 0.0f, 0 },
         { "hits spread evenly over 40 dB", db ({ -20, -21, -22, -23, -24, -25, -26, -27, -28, -29, -30, -31, -32, -33, -34,

@@ -54,7 +54,7 @@ namespace
         return sidechain;
     }
 
-    /** The first sample at which the level reaches the default threshold of -10 dB. */
+    /** The first sample at which the level reaches a threshold of -10 dB. */
     int firstAtThreshold (const std::vector<float>& sidechain)
     {
         const auto threshold = std::pow (10.0f, -10.0f * 0.05f);
@@ -81,6 +81,7 @@ TEST (Lookahead, OffInAudioStartsTheCurveAtTheDetectionSampleWithoutDelay)
         host.setParameter (ParameterIds::lookahead, 0.0f);
         // The full-range detector fires on the very sample the thump reaches the threshold.
         host.setParameter (ParameterIds::kickFocus, 0.0f);
+        host.setParameter (ParameterIds::threshold, -10.0f);
         host.processor.updateLatencyForMode();
         EXPECT_EQ (host.processor.getLatencySamples(), 0);
 

@@ -142,12 +142,15 @@ namespace
         return names.joinIntoString (", ");
     }
 
+    /** The focus the General MIDI grooves are scored at: the one the focus had when they were first scored. */
+    constexpr float kGroovesFocusHz = 80.0f;
+
     /** A Marlune.vst3 instance in AUDIO mode with a stereo sidechain, a curve an eighth note long at 122 BPM, and
-        the lookahead and kick focus as asked. */
+        the lookahead and kick focus as asked: at `focusHz`, or where a new instance has it. */
     class DetectorUnderTest
     {
     public:
-        DetectorUnderTest (bool lookaheadOn, Focus focus)
+        DetectorUnderTest (bool lookaheadOn, Focus focus, std::optional<float> focusHz = {})
             : hosted (kSampleRate, kBlockSize), playHead (kSampleRate, kBpm, true), lookahead (lookaheadOn)
         {
             juce::AudioProcessor::BusesLayout layout;
@@ -169,6 +172,9 @@ namespace
                 problem = juce::String ("the host sees no parameter named \"") + kKickFocusName
                         + "\", so the kick focus cannot be switched on; it sees " + parameterNames (hosted);
 
+            if (focusHz)
+                hosted.setParameter ("Kick focus frequency", juce::NormalisableRange<float> (40.0f, 400.0f, 1.0f, 0.4f).convertTo0to1 (*focusHz));
+
             const auto latency = lookahead ? kLookaheadLatency : 0;
 
             if (problem.isEmpty() && hosted.waitForLatency (latency) != latency)
@@ -179,11 +185,13 @@ namespace
         /** Empty when the instance is set up as asked, else what went wrong. */
         const juce::String& getProblem() const noexcept { return problem; }
 
-        /** The curve starts the sidechain signal causes at this threshold, from a freshly prepared instance, in
-            samples of the sidechain signal. */
-        CurveStartFinder::Result curveStarts (const juce::AudioBuffer<float>& sidechain, float thresholdDb)
+        /** The curve starts the sidechain signal causes at this threshold (none: the instance's own), from a
+            freshly prepared instance, in samples of the sidechain signal. */
+        CurveStartFinder::Result curveStarts (const juce::AudioBuffer<float>& sidechain, std::optional<float> thresholdDb)
         {
-            hosted.setParameter ("Audio trigger threshold", (thresholdDb + 60.0f) / 60.0f);
+            if (thresholdDb)
+                hosted.setParameter ("Audio trigger threshold", (*thresholdDb + 60.0f) / 60.0f);
+
             hosted.getInstance().releaseResources();
             hosted.prepare();
 
@@ -261,7 +269,7 @@ namespace
     }
 
     /** One line per threshold, then the best F1, the widest span of thresholds that reaches the target F1 and the
-        F1 at the default threshold (-10 dB). */
+        F1 at the default threshold (-14 dB). */
     void printSweep (const std::string& title, const std::vector<SweepPoint>& points)
     {
         std::ostringstream text;
@@ -281,7 +289,7 @@ namespace
             if (best == nullptr || s.f1 > best->score.f1)
                 best = &p;
 
-            if (std::abs (p.thresholdDb + 10.0f) < 0.01f)
+            if (std::abs (p.thresholdDb + 14.0f) < 0.01f)
                 atDefault = &p;
         }
 
@@ -304,7 +312,7 @@ namespace
 
         if (atDefault != nullptr)
         {
-            std::snprintf (line, sizeof (line), "; F1 at -10 dB %.3f", atDefault->score.f1);
+            std::snprintf (line, sizeof (line), "; F1 at -14 dB %.3f", atDefault->score.f1);
             text << line;
         }
 
@@ -399,12 +407,12 @@ INSTANTIATE_TEST_SUITE_P (Grooves, TodaysKickDetection, testing::ValuesIn (score
 TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
 {
     const auto& c = GetParam();
-    DetectorUnderTest detector (c.lookahead, Focus::on);
+    DetectorUnderTest detector (c.lookahead, Focus::on, kGroovesFocusHz);
     ASSERT_TRUE (detector.getProblem().isEmpty()) << detector.getProblem();
 
     const auto window = c.lookahead ? kWindowWithLookahead : kWindowWithoutLookahead;
     const auto points = sweep (detector, groove (c.groove), window);
-    printSweep (describe (c.groove, c.lookahead, "kick focus on", window), points);
+    printSweep (describe (c.groove, c.lookahead, "kick focus on at 80 Hz", window), points);
 
     const auto span = spanOfGoodF1 (points);
     ASSERT_TRUE (span.has_value()) << "F1 never reaches " << juce::String (kMinimumF1, 2);
@@ -428,3 +436,106 @@ TEST_P (KickFocus, FindsTheKicksOverAWideSpanOfThresholds)
 }
 
 INSTANTIATE_TEST_SUITE_P (Grooves, KickFocus, testing::ValuesIn (scoredCases), nameOf);
+
+namespace
+{
+    /** The grooves of the recorded kits (tests/material/make-kit-grooves): name and the half of the kits it belongs
+        to, "tune" or "heldout". */
+    std::vector<std::pair<std::string, std::string>> kitGrooves()
+    {
+        std::vector<std::pair<std::string, std::string>> grooves;
+        std::ifstream manifest (std::string (MARLUNE_KIT_GROOVES_DIR) + "/manifest.txt");
+
+        for (std::string line; std::getline (manifest, line);)
+        {
+            std::istringstream fields (line);
+            std::string name, split;
+
+            if (std::getline (fields, name, '\t') && std::getline (fields, split, '\t'))
+                grooves.emplace_back (name, split);
+        }
+
+        return grooves;
+    }
+
+    Groove loadKitGroove (const std::string& name)
+    {
+        const auto path = std::string (MARLUNE_KIT_GROOVES_DIR) + "/" + name;
+        const auto wav = FloatWav::read (path + ".wav");
+        Groove g { name, juce::AudioBuffer<float> (2, (int) wav.channels[0].size()), {} };
+
+        for (int channel = 0; channel < 2; ++channel)
+            g.sidechain.copyFrom (channel, 0, wav.channels[(size_t) channel].data(), g.sidechain.getNumSamples());
+
+        std::ifstream onsets (path + ".onsets");
+
+        for (std::string line; std::getline (onsets, line);)
+            if (! line.empty() && line[0] != '#')
+                g.onsets.push_back (std::stoi (line));
+
+        return g;
+    }
+
+    class KitDefaults : public testing::TestWithParam<bool>
+    {
+    };
+}
+
+// Every kind of recorded kick, a tuned house kick and an 808 as much as a soft acoustic one, is found at a new
+// instance's settings, with lookahead and without. Each groove's figures are printed; over each half of the kits
+// (the settings were chosen on "tune", "heldout" was not looked at while choosing them) at least nine kicks in ten
+// start the curve and the F1 is at least 0.75 on average. What still starts it elsewhere is mostly the toms of the
+// fills, and what is still missed, kicks whose low band builds up too late to start the curve on the kick.
+TEST_P (KitDefaults, ANewInstanceFindsTheKicks)
+{
+    const auto lookahead = GetParam();
+    DetectorUnderTest detector (lookahead, Focus::on);
+    ASSERT_TRUE (detector.getProblem().isEmpty()) << detector.getProblem();
+
+    const auto window = lookahead ? kWindowWithLookahead : kWindowWithoutLookahead;
+    struct Totals
+    {
+        int kicks = 0, matched = 0, grooves = 0;
+        double f1 = 0.0;
+    };
+    std::map<std::string, Totals> totals;
+    std::ostringstream text;
+    text << "Kit grooves at a new instance's settings, lookahead " << (lookahead ? "on" : "off") << "\n";
+
+    for (const auto& [name, split] : kitGrooves())
+    {
+        const auto g = loadKitGroove (name);
+        const auto found = detector.curveStarts (g.sidechain, std::nullopt);
+        const auto s = OnsetScore::score (g.onsets, found.starts, window);
+        EXPECT_TRUE (found.unexplained.empty()) << name << ": the gain followed no curve from sample " << found.unexplained.front();
+
+        char line[200];
+        std::snprintf (line, sizeof (line), "  %-7s %-36s %2d kicks %3d starts  P %.2f R %.2f F1 %.2f  median %+.1f ms worst %+.1f ms\n",
+                       split.c_str(), name.c_str(), s.onsets, s.detections, s.precision, s.recall, s.f1,
+                       msOf (s.medianOffset), msOf (s.worstOffset));
+        text << line;
+
+        auto& t = totals[split];
+        t.kicks += s.onsets;
+        t.matched += s.matched;
+        t.f1 += s.f1;
+        ++t.grooves;
+    }
+
+    for (const auto& [split, t] : totals)
+        text << "  " << split << ": " << t.matched << " of " << t.kicks << " kicks start the curve, mean F1 "
+             << juce::String (t.f1 / t.grooves, 3) << "\n";
+
+    std::cout << text.str() << std::endl;
+    ASSERT_EQ (totals.size(), 2u) << "the kit grooves are rendered by the build (tests/material)";
+
+    for (const auto& [split, t] : totals)
+    {
+        EXPECT_GE ((double) t.matched / t.kicks, 0.9) << split;
+        EXPECT_GE (t.f1 / t.grooves, 0.75) << split;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (KitGrooves, KitDefaults, testing::Bool(),
+                          [] (const testing::TestParamInfo<bool>& lookahead)
+                          { return lookahead.param ? std::string ("lookahead") : std::string ("no_lookahead"); });

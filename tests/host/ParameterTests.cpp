@@ -54,10 +54,10 @@ namespace
         continuous ("audioEnd", "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f),
         toggle ("noteTrigger", "Note triggering"),
         continuous ("retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f),
-        continuous ("threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f),
+        continuous ("threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -14.0f),
         toggle ("lookahead", "Lookahead", true),
         toggle ("kickFocus", "Kick focus", true),
-        continuous ("focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f),
+        continuous ("focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f),
     };
 
     float shownValue (const juce::AudioProcessorParameter& parameter, float normalised)

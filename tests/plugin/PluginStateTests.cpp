@@ -376,12 +376,12 @@ TEST_F (PluginStateTest, AStateFromBeforeTheKickFocusRestoresWithTheFullRangeDet
     // Set again, both come back from the next save.
     processor.getParameters().getParameter ("kickFocus")->setValueNotifyingHost (1.0f);
     processor.getParameters().getParameter ("focus")->setValueNotifyingHost (
-        processor.getParameters().getParameter ("focus")->convertTo0to1 (150.0f));
+        processor.getParameters().getParameter ("focus")->convertTo0to1 (120.0f));
     const auto saved = savedState (processor);
     MarluneProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_TRUE (floatsEqual (parameterValue (restored, "kickFocus"), 1.0f));
-    EXPECT_TRUE (floatsEqual (parameterValue (restored, "focus"), 150.0f));
+    EXPECT_TRUE (floatsEqual (parameterValue (restored, "focus"), 120.0f));
 }
 
 TEST_F (PluginStateTest, TheKickStartRuleStaysWithTheProject)

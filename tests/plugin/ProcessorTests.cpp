@@ -30,10 +30,10 @@ TEST (Processor, PublishesTheFourteenParametersInOrder)
         { "audioEnd", "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f },
         { "noteTrigger", "Note triggering", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
         { "retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f },
-        { "threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -10.0f },
+        { "threshold", "Audio trigger threshold", -60.0f, 0.0f, 0.1f, 1.0f, -14.0f },
         { "lookahead", "Lookahead", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
         { "kickFocus", "Kick focus", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { "focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 80.0f },
+        { "focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f },
     };
 
     MarluneProcessor processor;

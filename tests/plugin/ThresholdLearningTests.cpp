@@ -51,15 +51,30 @@ namespace
     {
         return host.processor.getParameters().getRawParameterValue (ParameterIds::threshold)->load();
     }
+
+    float focus (ProcessorHarness& host)
+    {
+        return host.processor.getParameters().getRawParameterValue (ParameterIds::focus)->load();
+    }
+
+    int indexOf (ProcessorHarness& host, const char* id)
+    {
+        return host.processor.getParameters().getParameter (id)->getParameterIndex();
+    }
 }
 
-TEST (ThresholdLearning, ListensToPlayedAudioThenSetsTheThresholdAsOneHostGesture)
+TEST (ThresholdLearning, ListensToPlayedAudioThenSetsTheFocusAndTheThresholdAsOneHostGesture)
 {
     ProcessorHarness host (kRate, 512, 1, 1);
     host.setParameter (ParameterIds::mode, 1.0f);
-    HostEar ear;
-    ear.watched = host.processor.getParameters().getParameter (ParameterIds::threshold)->getParameterIndex();
+    // A setting under which the kicks barely reach their band and never the threshold.
+    host.setParameter (ParameterIds::focus, 40.0f);
+    host.setParameter (ParameterIds::threshold, 0.0f);
+    HostEar ear, focusEar;
+    ear.watched = indexOf (host, ParameterIds::threshold);
+    focusEar.watched = indexOf (host, ParameterIds::focus);
     host.processor.addListener (&ear);
+    host.processor.addListener (&focusEar);
 
     auto& learning = host.processor.getThresholdLearning();
     learning.toggle();
@@ -80,10 +95,17 @@ TEST (ThresholdLearning, ListensToPlayedAudioThenSetsTheThresholdAsOneHostGestur
     ASSERT_EQ (status.state, ThresholdLearning::State::finished);
     ASSERT_EQ (status.result.outcome, ThresholdLearner::Outcome::set);
     EXPECT_FLOAT_EQ (threshold (host), status.result.thresholdDb);
-    EXPECT_EQ (ear.begins, 1);
-    EXPECT_EQ (ear.ends, 1);
+    EXPECT_FLOAT_EQ (focus (host), status.result.focusHz);
+
+    for (const auto* heard : { &ear, &focusEar })
+    {
+        EXPECT_EQ (heard->begins, 1);
+        EXPECT_EQ (heard->ends, 1);
+    }
+
     EXPECT_GE (ear.changes, 1);
     host.processor.removeListener (&ear);
+    host.processor.removeListener (&focusEar);
 
     // The kicks it heard start the curve at that threshold, the snares do not: one start per beat.
     const auto out = host.run (host.constantInput ((int) sidechain.size()), { sidechain });
@@ -99,7 +121,7 @@ TEST (ThresholdLearning, ListensToPlayedAudioThenSetsTheThresholdAsOneHostGestur
     EXPECT_EQ (starts, 20);
 }
 
-TEST (ThresholdLearning, SaysWhyWhenItHeardNoKicksAndLeavesTheThresholdAlone)
+TEST (ThresholdLearning, SaysWhyWhenItChangesNothingAndLeavesTheSettingAlone)
 {
     struct Case
     {
@@ -110,7 +132,9 @@ TEST (ThresholdLearning, SaysWhyWhenItHeardNoKicksAndLeavesTheThresholdAlone)
 
     const Case cases[] {
         { "a silent sidechain", std::vector<float> (9 * 48000, 0.0f), ThresholdLearner::Outcome::noSidechain },
-        { "hats and snares only", groove (0.0f, 5), ThresholdLearner::Outcome::noKicks },
+        // Snares struck alone ring through every focus like kicks; the new instance's setting already starts the
+        // curve on each of them, and nothing LEARN could set would start it on more.
+        { "hats and snares only", groove (0.0f, 5), ThresholdLearner::Outcome::noBetterSetting },
     };
 
     for (const auto& c : cases)
@@ -124,6 +148,7 @@ TEST (ThresholdLearning, SaysWhyWhenItHeardNoKicksAndLeavesTheThresholdAlone)
 
         EXPECT_EQ (learning.getStatus().state, ThresholdLearning::State::finished) << c.what;
         EXPECT_EQ (learning.getStatus().result.outcome, c.outcome) << c.what;
-        EXPECT_FLOAT_EQ (threshold (host), -10.0f) << c.what;
+        EXPECT_FLOAT_EQ (threshold (host), -14.0f) << c.what;
+        EXPECT_FLOAT_EQ (focus (host), 150.0f) << c.what;
     }
 }
