@@ -62,7 +62,7 @@ namespace EditorLayout
     /** Under the curve view, after "16 SHAPES" and clear of the latency readout. */
     inline const juce::Rectangle<int> kSnapButton { 292, 315, 64, 16 };
     /** SMOOTH: after SNAP, its caption between the curve view and the slider, clear of the latency readout. */
-    inline const juce::Rectangle<int> kSmoothLabel { 358, 306, 96, 12 };
+    inline const juce::Rectangle<int> kSmoothLabel { 358, 306, 94, 12 };
     inline const juce::Rectangle<int> kSmoothSlider { 360, 314, 92, 20 };
     inline const juce::Rectangle<int> kResetButton { 592, 313, 52, 21 };
     inline const juce::Rectangle<int> kUndoButton { 650, 313, 52, 21 };

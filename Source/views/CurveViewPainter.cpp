@@ -115,15 +115,16 @@ void CurveViewPainter::paintCurve (juce::Graphics& g, const CurveViewGeometry& g
 
     g.setColour (atAlpha (Palette::kYellowColour, 31));
     g.fillPath (outlines.glow);
-    g.setColour (Palette::kYellowColour);
-    g.fillPath (outlines.line);
 
-    // The gain the audio gets, in the output's colour, over the curve drawn.
+    // The gain the audio gets, in the output's colour, beside the curve drawn: it shows where the two part.
     if (! outlines.smoothed.isEmpty())
     {
         g.setColour (Palette::kMintColour);
         g.fillPath (outlines.smoothed);
     }
+
+    g.setColour (Palette::kYellowColour);
+    g.fillPath (outlines.line);
 
     for (int i = 0; i < curve.count; ++i)
     {

@@ -36,7 +36,7 @@ namespace
             { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
             { "snapButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SNAP"); }, { 292, 315, 64, 16 } },
-            { "smoothLabel", [] (EditorWindow& w) -> juce::Component& { return w.withId ("smoothCaption"); }, { 358, 306, 96, 12 } },
+            { "smoothLabel", [] (EditorWindow& w) -> juce::Component& { return w.withId ("smoothCaption"); }, { 358, 306, 94, 12 } },
             { "smoothSlider", [] (EditorWindow& w) -> juce::Component& { return w.withId ("smooth"); }, { 360, 314, 92, 20 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
             { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
