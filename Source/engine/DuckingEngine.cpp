@@ -104,7 +104,7 @@ void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
     onsetDetector.reset();
     kickDetector.reset();
     attackWatcher.reset();
-    // In the trigger modes the smoother holds the gain of the last frame that left the line.
+    // In the trigger modes the smoother holds the gain heard last.
     lookaheadLine.changeDelay (delayFor (mode, lookahead), gainSmoother.getCurrentValue());
     smoothing.forgetAhead();
     lastLookahead = lookahead;
@@ -146,9 +146,8 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     else if (mode != TriggerMode::Sync && parameters.lookahead != lastLookahead)
         switchLookahead (mode, parameters.lookahead);
 
-    const auto halfWidth = SmoothingStage::halfWidthFor (parameters.smooth, sampleRate);
-
-    smoothing.setHalfWidth (halfWidth, appliedGain);
+    // SMOOTH may move with every block: the stage glides to its new width from where it is.
+    smoothing.setHalfWidth (SmoothingStage::halfWidthFor (parameters.smooth, sampleRate), appliedGain);
 
     const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
     kickStart = parameters.kickStartFromLowEnd ? LookaheadLine::Alignment::lowEndRise
