@@ -47,6 +47,7 @@ marlune_add_unit(dsp high hz)
 marlune_add_unit(dsp retrigger ms)
 marlune_add_unit(dsp threshold db)
 marlune_add_unit(dsp focus hz)
+marlune_add_unit(dsp smooth pc)
 file(WRITE "${BUNDLE}/dsp.ttl" "${dsp}")
 
 file(READ "${BUNDLE}/manifest.ttl" manifest)

@@ -1,6 +1,7 @@
 #include "ControlSetup.h"
 
 #include "../look/Palette.h"
+#include "../plugin/ParameterLayout.h"
 
 namespace ControlSetup
 {
@@ -28,6 +29,14 @@ namespace ControlSetup
         slider.setSliderStyle (juce::Slider::LinearHorizontal);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider.setDoubleClickReturnValue (true, kFocusDoubleClickValue);
+    }
+
+    void setUpSmoothSlider (juce::Slider& slider)
+    {
+        slider.setComponentID ("smooth");
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setDoubleClickReturnValue (true, (double) kDefaultSmooth);
     }
 
     void setUpThresholdLabel (juce::Label& label)

@@ -12,6 +12,8 @@ namespace ControlSetup
     void setUpAmountKnob (juce::Slider& knob);
     void setUpThresholdSlider (juce::Slider& slider);
     void setUpFocusSlider (juce::Slider& slider);
+    /** Double-click gives SMOOTH's default. */
+    void setUpSmoothSlider (juce::Slider& slider);
     void setUpThresholdLabel (juce::Label& label);
 
     /** "SYNC", "AUDIO" and "NOTE" with IDs 1 to 3. */

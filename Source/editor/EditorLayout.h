@@ -61,6 +61,9 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kCurveEditor { 206, 96, 554, 210 };
     /** Under the curve view, after "16 SHAPES" and clear of the latency readout. */
     inline const juce::Rectangle<int> kSnapButton { 292, 315, 64, 16 };
+    /** SMOOTH: after SNAP, its caption between the curve view and the slider, clear of the latency readout. */
+    inline const juce::Rectangle<int> kSmoothLabel { 358, 306, 94, 12 };
+    inline const juce::Rectangle<int> kSmoothSlider { 360, 314, 92, 20 };
     inline const juce::Rectangle<int> kResetButton { 592, 313, 52, 21 };
     inline const juce::Rectangle<int> kUndoButton { 650, 313, 52, 21 };
     inline const juce::Rectangle<int> kRedoButton { 708, 313, 52, 21 };
@@ -79,8 +82,8 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kAmountCaption { 22, 76, 166, 18 };
     inline const juce::Rectangle<int> kShapesCaption { 206, 313, 80, 21 };
     inline const juce::Rectangle<int> kHintCaption { 206, 428, 554, 14 };
-    /** The latency readout of the trigger modes: under the curve view, between "16 SHAPES" and RESET. */
-    inline const juce::Rectangle<int> kLatencyCaption { 392, 313, 194, 21 };
+    /** The latency readout of the trigger modes: under the curve view, between SMOOTH and RESET. */
+    inline const juce::Rectangle<int> kLatencyCaption { 456, 313, 130, 21 };
 
     /** The preset caption: narrower in AUDIO mode, where the threshold control sits beside it. */
     juce::Rectangle<int> presetCaptionBounds (bool audioMode) noexcept;

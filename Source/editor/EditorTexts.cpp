@@ -23,6 +23,17 @@ namespace EditorTexts
         return "THRESHOLD: " + number + "dB";
     }
 
+    juce::String smoothCaption (double smoothingMs, double lateMs)
+    {
+        if (! (smoothingMs > 0.0))
+            return "SMOOTH: OFF";
+
+        if (lateMs < 0.05)
+            return "SMOOTH: " + juce::String (smoothingMs, 1) + " ms";
+
+        return "SMOOTH " + juce::String (smoothingMs, 1) + " ms, " + juce::String (lateMs, 1) + " LATE";
+    }
+
     juce::String focusCaption (double hertz)
     {
         return "FOCUS: " + juce::String (juce::roundToInt (hertz)) + " Hz";

@@ -37,6 +37,10 @@ namespace EditorTexts
                                                  "and sets the focus and threshold that tell the kicks from the "
                                                  "other hits, or keeps yours if they do no better. Undo it in the host.";
     inline constexpr const char* kLearnNeedsFocusTooltip = "LEARN works through the kick focus: turn KICK FOCUS on.";
+    inline constexpr const char* kSmoothTooltip = "Smooth: limits how fast the gain may change, taking the clicks out "
+                                                  "of steep edges and retriggers (0-20 ms). With LOOKAHEAD the duck "
+                                                  "stays on time; without it, it comes half the time late. "
+                                                  "Double-click: 2 ms.";
     inline constexpr const char* kSnapTooltip = "Snap: dragged, added and nudged points land on sixteenths of the "
                                                 "period and 5 % level steps. Hold ALT to move freely.";
     inline constexpr const char* kLinkedTooltip = "Endpoints linked. Click to unlink start and end levels.";
@@ -47,6 +51,9 @@ namespace EditorTexts
 
     /** "THRESHOLD: -14dB", with one decimal only when the value is not a whole number. */
     juce::String thresholdCaption (double decibels);
+
+    /** "SMOOTH: 2.0 ms", "SMOOTH: OFF", or with the delay it adds "SMOOTH 4.0 ms, 2.0 LATE". */
+    juce::String smoothCaption (double smoothingMs, double lateMs);
 
     /** "FOCUS: 150 Hz". */
     juce::String focusCaption (double hertz);

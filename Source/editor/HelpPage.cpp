@@ -61,6 +61,11 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "(undo it in your DAW). NOTE follows exact note events.",
                         "Drag END in AUDIO or NOTE to choose where ducking finishes. Lookahead smooths the gain before "
                         "the aligned trigger and finishes recovery at END.",
+                        "SMOOTH (under the envelope) limits how fast the gain may change, from 0 to 20 ms: it takes the "
+                        "clicks out of steep edges, shape changes and retriggers on bass and pads. The mint line over "
+                        "the envelope is the gain the audio really gets. In SYNC, and with LOOKAHEAD in AUDIO, the "
+                        "duck stays on time; without LOOKAHEAD (and in NOTE beyond 12 ms) it comes later, by the time "
+                        "SMOOTH's caption shows.",
                         "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. "
                         "Stop/restart playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD "
                         "off for live playing or in hosts that do not delay the sidechain: no latency, and each duck "

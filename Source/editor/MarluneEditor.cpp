@@ -42,6 +42,7 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
                                                                 &tripletButton, &lookaheadButton, &snapButton,
+                                                                &smoothSlider, &smoothLabel,
                                                                 &kickFocusButton, &focusSlider, &focusLabel,
                                                                 &learnButton, &saveButton,
                                                                 &loadButton, &resetButton, &undoButton, &redoButton,
@@ -105,6 +106,8 @@ void MarluneEditor::placeChildren()
     place (focusSlider, layout::kFocusSlider);
     place (curveEditor, layout::kCurveEditor);
     place (snapButton, layout::kSnapButton);
+    place (smoothLabel, layout::kSmoothLabel);
+    place (smoothSlider, layout::kSmoothSlider);
     place (resetButton, layout::kResetButton);
     place (undoButton, layout::kUndoButton);
     place (redoButton, layout::kRedoButton);
@@ -194,6 +197,7 @@ void MarluneEditor::timerCallback()
     showModeControls (processorRef.getEffectiveMode());
     updateThresholdLabel();
     updateFocusControls();
+    updateSmoothLabel();
 
     auto& bank = processorRef.getPresetBank();
     const auto linked = bank.getActiveCurve().linked;

@@ -70,6 +70,7 @@ private:
     void showModeControls (TriggerMode mode);
     void updateThresholdLabel();
     void updateFocusControls();
+    void updateSmoothLabel();
     void modeChosen();
     void resetPreset();
     void toggleEndpointLink();
@@ -110,6 +111,9 @@ private:
     juce::Label focusLabel;
     juce::TextButton learnButton { "LEARN" };
     juce::ToggleButton snapButton { "SNAP" };
+    juce::Slider smoothSlider;
+    juce::Label smoothLabel;
+    MarluneProcessor::SmoothingTimes shownSmoothing;
     juce::TextButton saveButton { "SAVE" };
     juce::TextButton loadButton { "LOAD" };
     juce::TextButton resetButton { "RESET" };

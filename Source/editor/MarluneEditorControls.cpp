@@ -42,6 +42,14 @@ void MarluneEditor::setUpControls()
     focusSlider.setTooltip (EditorTexts::kFocusTooltip);
     kickFocusButton.setTooltip (EditorTexts::kKickFocusTooltip);
     kickFocusButton.onClick = [this] { updateFocusControls(); };
+    ControlSetup::setUpSmoothSlider (smoothSlider);
+    ControlSetup::setUpThresholdLabel (smoothLabel);
+    smoothLabel.setComponentID ("smoothCaption");
+    smoothSlider.onValueChange = [this] { updateSmoothLabel(); };
+    sliderAttachments.push_back (std::make_unique<SliderAttachment> (parameters, ParameterIds::smooth, smoothSlider));
+    smoothSlider.setTooltip (EditorTexts::kSmoothTooltip);
+    updateSmoothLabel();
+
     learnButton.setComponentID ("learnThreshold");
     learnButton.onClick = [this]
     {
@@ -182,6 +190,19 @@ void MarluneEditor::updateFocusControls()
 
     if (! focusing)
         processorRef.getThresholdLearning().cancel();
+}
+
+void MarluneEditor::updateSmoothLabel()
+{
+    // The delay it adds depends on the mode and the lookahead too; the refresh calls this for those.
+    const auto times = processorRef.getSmoothingTimes();
+
+    if (juce::exactlyEqual (times.smoothingMs, shownSmoothing.smoothingMs) && juce::exactlyEqual (times.lateMs, shownSmoothing.lateMs)
+        && smoothLabel.getText().isNotEmpty())
+        return;
+
+    shownSmoothing = times;
+    smoothLabel.setText (EditorTexts::smoothCaption (times.smoothingMs, times.lateMs), juce::dontSendNotification);
 }
 
 void MarluneEditor::updateThresholdLabel()

@@ -46,6 +46,8 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     amountSmoother.setCurrentAndTargetValue (parameters.amount / 100.0f);
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
+    smoothing.prepare (sampleRate);
+    appliedGain = 1.0f;
     onsetDetector.prepare (sampleRate);
     kickDetector.prepare (sampleRate);
     kickListener.prepare (sampleRate);
@@ -56,6 +58,16 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     lastSyncPhase = -1.0;
     lastMode = -1;
     display.resetDisplayCapture();
+}
+
+int DuckingEngine::smoothingLateness (float smoothPercent, TriggerMode mode, bool lookahead, double rate) noexcept
+{
+    const auto halfWidth = SmoothingStage::halfWidthFor (smoothPercent, rate);
+    const auto reach = mode == TriggerMode::Sync  ? halfWidth
+                     : ! lookahead                ? 0
+                     : mode == TriggerMode::Audio ? LookaheadLine::audioDelayFor (rate)
+                                                  : LookaheadLine::noteDelayFor (rate);
+    return SmoothingStage::latenessFor (halfWidth, reach);
 }
 
 int DuckingEngine::delayFor (TriggerMode mode, bool lookahead) const noexcept
@@ -78,6 +90,7 @@ void DuckingEngine::resetForMode (TriggerMode mode, bool lookahead) noexcept
     attackWatcher.reset();
     lookaheadLine.reset (delayFor (mode, lookahead));
     partsDelay.reset();
+    smoothing.forgetAhead();
     lastMode = (int) mode;
     lastLookahead = lookahead;
     lastSidechainSample = -1;
@@ -91,8 +104,9 @@ void DuckingEngine::switchLookahead (TriggerMode mode, bool lookahead) noexcept
     onsetDetector.reset();
     kickDetector.reset();
     attackWatcher.reset();
-    // In the trigger modes the smoother holds the gain of the last frame that left the line.
+    // In the trigger modes the smoother holds the gain heard last.
     lookaheadLine.changeDelay (delayFor (mode, lookahead), gainSmoother.getCurrentValue());
+    smoothing.forgetAhead();
     lastLookahead = lookahead;
 }
 
@@ -131,6 +145,9 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
         resetForMode (mode, parameters.lookahead);
     else if (mode != TriggerMode::Sync && parameters.lookahead != lastLookahead)
         switchLookahead (mode, parameters.lookahead);
+
+    // SMOOTH may move with every block: the stage glides to its new width from where it is.
+    smoothing.setHalfWidth (SmoothingStage::halfWidthFor (parameters.smooth, sampleRate), appliedGain);
 
     const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
     kickStart = parameters.kickStartFromLowEnd ? LookaheadLine::Alignment::lowEndRise
@@ -201,6 +218,7 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
             splitWithTriggeredGains<TriggerMode::Note> (chunk, output, sidechain, timing, endPosition, midi,
                                                         midiEvent);
 
+        appliedGain = chunk.gain[(size_t) chunk.length - 1];
         mixChunk (chunk, output);
 
         if (mode == TriggerMode::Sync)
@@ -329,6 +347,36 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
         const auto blend = table.nextBlend();
         const auto depth = depths.getNextValue();
 
+        if (smoothing.isOn())
+        {
+            // The gains are worked out ahead of the instant they centre on: the beat tells where the curve will be.
+            const auto gainAt = [&] (int ahead)
+            {
+                if (! timing.playing)
+                {
+                    gains.setTargetValue (1.0f);
+                }
+                else
+                {
+                    const auto periods = (timing.beatPosition + (double) (chunk.start + i + ahead) * timing.beatsPerSample)
+                                       / timing.periodBeats;
+                    gains.setTargetValue (1.0f - (1.0f - table.levelAt (periods - std::floor (periods), blend)) * depth);
+                }
+
+                return gains.getNextValue();
+            };
+
+            if (timing.playing)
+            {
+                const auto periods = (timing.beatPosition + (double) (chunk.start + i) * timing.beatsPerSample) / timing.periodBeats;
+                samplePhase = periods - std::floor (periods);
+                chunk.phase[k] = samplePhase;
+            }
+
+            chunk.gain[k] = smoothing.next (std::numeric_limits<int>::max(), gainAt);
+            return;
+        }
+
         if (timing.playing)
         {
             // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
@@ -343,7 +391,7 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
             gains.setTargetValue (1.0f);
         }
 
-        chunk.gain[k] = gains.getNextValue();
+        chunk.gain[k] = smoothing.fadeOut (gains.getNextValue());
     });
 
     amountSmoother = depths;
@@ -422,8 +470,11 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
             noteHeard = noteHeard || noteOn;
         }
 
-        // The instant that leaves the line; its audio parts follow through the parts delay below.
-        chunk.gain[k] = delayed.gain;
+        // The instant that leaves the line; its audio parts follow through the parts delay below. SMOOTH reads the
+        // gains still in the line ahead of it.
+        chunk.gain[k] = smoothing.isOn() ? smoothing.next (lookaheadLine.getDelay(),
+                                                           [this] (int ahead) { return lookaheadLine.gainAhead (ahead); })
+                                         : smoothing.fadeOut (delayed.gain);
         chunk.triggerStart[k] = delayed.triggerStart;
         chunk.frameSample[k] = delayed.sampleIndex;
 
@@ -436,10 +487,10 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
 
     amountSmoother = depths;
 
-    // The gain of the frame that left last, held for a switch of the lookahead.
+    // The gain heard last, held for a switch of the lookahead.
     if (lastLeft != nullptr)
     {
-        gainSmoother.setCurrentAndTargetValue (lastLeft->gain);
+        gainSmoother.setCurrentAndTargetValue (chunk.gain[(size_t) chunk.length - 1]);
         phase = (double) lastLeft->position;
     }
 

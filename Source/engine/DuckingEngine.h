@@ -9,6 +9,7 @@
 #include "LookaheadLine.h"
 #include "OnsetDetector.h"
 #include "PartsDelay.h"
+#include "SmoothingStage.h"
 #include "TriggerMode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -43,6 +44,8 @@ struct EngineParameters
     // With the focus, a kick's start is also looked for where its low end rose, before the whole sidechain did; a
     // project made before that keeps the broad rise alone.
     bool kickStartFromLowEnd = true;
+    // SMOOTH in percent: 0 applies the gain as it comes.
+    float smooth = 0.0f;
 };
 
 /** What the host's play head said for this block; empty fields where it said nothing. */
@@ -68,6 +71,10 @@ public:
                   const EngineParameters& parameters, const HostPosition& position, bool bypassing) noexcept;
 
     double getPhase() const noexcept { return phase; }
+
+    /** How many samples later than the curve SMOOTH makes the duck: none where the gains ahead are known (SYNC, and
+        the trigger modes' lookahead as far as it reaches), half the smoothing time without lookahead. */
+    static int smoothingLateness (float smoothPercent, TriggerMode mode, bool lookahead, double sampleRate) noexcept;
 
     /** What LEARN hears: fed in AUDIO while the host plays and LEARN listens. */
     KickListener& getKickListener() noexcept { return kickListener; }
@@ -163,6 +170,9 @@ private:
     AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
+    SmoothingStage smoothing;
+    // The gain applied to the last sample: where SMOOTH starts from when it is turned on.
+    float appliedGain = 1.0f;
 
     double sampleRate = 44100.0;
     double phase = 0.0;

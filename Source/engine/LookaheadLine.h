@@ -81,6 +81,18 @@ public:
     static int noteDelayFor (double sampleRate) noexcept;
 
     int getDelay() const noexcept { return delay; }
+
+    /** After process(): the gain of the frame `ahead` instants after the one that left, for `ahead` from 0 to the
+        delay. A trigger may still change the frames ahead of the one that left. */
+    float gainAhead (int ahead) const noexcept
+    {
+        if (frames.empty())
+            return spare.gain;
+
+        const auto size = (int) frames.size();
+        const auto slot = writeIndex - 1 - delay + ahead;
+        return frames[(size_t) (slot < 0 ? slot + size : slot)].gain;
+    }
     int getRampLength() const noexcept { return rampLength; }
     int getLookback() const noexcept { return lookback; }
     int getQuietLength() const noexcept { return quietLength; }

@@ -36,7 +36,7 @@ MarluneProcessor::RawParameters MarluneProcessor::resolveParameters()
     const auto get = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     return { get (ids::amount), get (ids::mode), get (ids::rate), get (ids::band), get (ids::low), get (ids::high),
              get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold),
-             get (ids::lookahead), get (ids::kickFocus), get (ids::focus) };
+             get (ids::lookahead), get (ids::kickFocus), get (ids::focus), get (ids::smooth) };
 }
 
 TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
@@ -86,6 +86,15 @@ void MarluneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     prepared.store (true);
 }
 
+MarluneProcessor::SmoothingTimes MarluneProcessor::getSmoothingTimes() const noexcept
+{
+    // Before the host prepares the processor, the times are shown as at 48 kHz.
+    const auto rate = preparedSampleRate.load() > 0.0 ? preparedSampleRate.load() : 48000.0;
+    const auto smooth = juce::jlimit (0.0f, 100.0f, raw.smooth->load());
+    const auto late = DuckingEngine::smoothingLateness (smooth, getEffectiveMode(), isLookaheadOn(), rate);
+    return { smooth * 0.01 * SmoothingStage::kLongestMs, 1000.0 * (double) late / rate };
+}
+
 EngineParameters MarluneProcessor::readParameters() const noexcept
 {
     EngineParameters p;
@@ -101,6 +110,7 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.lookahead = isLookaheadOn();
     p.kickFocus = raw.kickFocus->load() > 0.5f;
     p.focus = raw.focus->load();
+    p.smooth = raw.smooth->load();
     p.kickStartFromLowEnd = sound.kickStart.load() == PluginState::KickStart::lowEndRise;
     return p;
 }

@@ -56,6 +56,15 @@ public:
     /** Any thread: the sample rate of the last prepareToPlay, 0 before the first. */
     double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
 
+    /** SMOOTH's time, and how late it makes the duck in the current mode, in milliseconds. */
+    struct SmoothingTimes
+    {
+        double smoothingMs = 0.0;
+        double lateMs = 0.0;
+    };
+
+    SmoothingTimes getSmoothingTimes() const noexcept;
+
     int getAudioLatencySamples() const noexcept { return audioLatencySamples.load(); }
     int getNoteLatencySamples() const noexcept { return noteLatencySamples.load(); }
 
@@ -93,6 +102,7 @@ private:
         std::atomic<float>* lookahead;
         std::atomic<float>* kickFocus;
         std::atomic<float>* focus;
+        std::atomic<float>* smooth;
     };
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;

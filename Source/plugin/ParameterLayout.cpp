@@ -37,6 +37,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeBool (ids::lookahead, "Lookahead", true));
     layout.add (makeBool (ids::kickFocus, "Kick focus", true));
     layout.add (makeFloat (ids::focus, "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f));
+    // Last, so that every parameter before it keeps its index in hosts' automation.
+    layout.add (makeFloat (ids::smooth, "Smooth", 0.0f, 100.0f, 0.1f, 1.0f, kDefaultSmooth));
 
     return layout;
 }

@@ -18,7 +18,12 @@ namespace ParameterIds
     inline constexpr const char* lookahead = "lookahead";
     inline constexpr const char* kickFocus = "kickFocus";
     inline constexpr const char* focus = "focus";
+    inline constexpr const char* smooth = "smooth";
 }
 
-/** The fourteen host parameters, in the order hosts list them. */
+/** SMOOTH for new instances, in percent: enough to take the clicks out of the factory shapes' edges without
+    softening the pump. */
+inline constexpr float kDefaultSmooth = 10.0f;
+
+/** The fifteen host parameters, in the order hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

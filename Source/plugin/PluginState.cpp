@@ -273,7 +273,8 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
                                                         { ParameterIds::threshold, -10.0 },
                                                         { ParameterIds::lookahead, 1.0 },
                                                         { ParameterIds::kickFocus, 0.0 },
-                                                        { ParameterIds::focus, 80.0 } };
+                                                        { ParameterIds::focus, 80.0 },
+                                                        { ParameterIds::smooth, 0.0 } };
 
     for (const auto& [id, value] : addedLater)
         if (! hasParameterEntry (state, id))

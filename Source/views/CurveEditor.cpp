@@ -337,6 +337,8 @@ CurveViewPicture CurveEditor::readPicture() const
     picture.end = getAudioEnd();
     picture.playheadX = getGeometry().getPlayheadX (reader.getPlayheadPhase());
     picture.cycleLengthMs = reader.getCycleLengthMs();
+    const auto smoothing = processor.getSmoothingTimes();
+    picture.smoothed = SmoothedCurve::make (smoothing.smoothingMs, smoothing.lateMs, picture.cycleLengthMs);
     picture.size = { getWidth(), getHeight() };
 
     const auto mode = processor.getEffectiveMode();
@@ -369,7 +371,7 @@ bool CurveEditor::sameFrame (const CurveViewPicture& a, const CurveViewPicture& 
 {
     return a.endShown == b.endShown && juce::exactlyEqual (a.cycleLengthMs, b.cycleLengthMs) && a.size == b.size
         && a.hint == b.hint && a.thresholdShown == b.thresholdShown && a.threshold == b.threshold
-        && a.selection == b.selection;
+        && a.selection == b.selection && a.smoothed == b.smoothed;
 }
 
 void CurveEditor::refresh()
@@ -395,7 +397,7 @@ void CurveEditor::repaintChanges (const CurveViewPicture& latest)
 {
     const auto geometry = getGeometry();
     const juce::Range<int> wholeHeight { 0, getHeight() };
-    repaintStrip (CurveViewChanges::curveSpan (geometry, shown.curve, latest.curve), wholeHeight);
+    repaintStrip (CurveViewChanges::curveSpan (geometry, shown.curve, latest.curve, latest.smoothed.reach()), wholeHeight);
 
     if (latest.endShown)
         repaintStrip (CurveViewChanges::endSpan (geometry, shown.end, latest.end), wholeHeight);

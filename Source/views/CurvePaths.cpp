@@ -2,9 +2,11 @@
 
 #include "../look/DrawingHelpers.h"
 
-const CurvePaths::Outlines& CurvePaths::get (const Curve& curve, juce::Rectangle<float> plotArea, float pixelScale)
+const CurvePaths::Outlines& CurvePaths::get (const Curve& curve, juce::Rectangle<float> plotArea, float pixelScale,
+                                             const SmoothedCurve& smoothed)
 {
-    if (built && curvesEqual (curve, builtCurve) && plotArea == builtArea && juce::exactlyEqual (pixelScale, builtScale))
+    if (built && curvesEqual (curve, builtCurve) && plotArea == builtArea && juce::exactlyEqual (pixelScale, builtScale)
+        && smoothed == builtSmoothed)
         return outlines;
 
     const auto line = makeCurvePath (curve, plotArea);
@@ -24,9 +26,15 @@ const CurvePaths::Outlines& CurvePaths::get (const Curve& curve, juce::Rectangle
 
     stroke (kGlowWidth, outlines.glow);
     stroke (kLineWidth, outlines.line);
+    outlines.smoothed.clear();
+
+    if (smoothed.isShown())
+        juce::PathStrokeType (kSmoothedWidth, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+            .createStrokedPath (outlines.smoothed, smoothed.makePath (curve, plotArea), {}, pixelScale);
 
     builtCurve = curve;
     builtArea = plotArea;
+    builtSmoothed = smoothed;
     builtScale = pixelScale;
     built = true;
     return outlines;

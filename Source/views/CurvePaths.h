@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../curves/Curve.h"
+#include "SmoothedCurve.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,19 +16,24 @@ public:
         juce::Path fill;
         juce::Path glow;
         juce::Path line;
+        // What SMOOTH makes of the curve, stroked; empty without it.
+        juce::Path smoothed;
     };
 
     /** The area under the curve, and the curve stroked as its glow and as its line, exactly as Graphics::strokePath
         strokes it at the given scale of physical pixels. */
-    const Outlines& get (const Curve& curve, juce::Rectangle<float> plotArea, float pixelScale);
+    const Outlines& get (const Curve& curve, juce::Rectangle<float> plotArea, float pixelScale,
+                         const SmoothedCurve& smoothed = {});
 
     static constexpr float kGlowWidth = 7.0f;
     static constexpr float kLineWidth = 2.3f;
+    static constexpr float kSmoothedWidth = 1.3f;
 
 private:
     Outlines outlines;
     Curve builtCurve = makeDefaultCurve();
     juce::Rectangle<float> builtArea;
+    SmoothedCurve builtSmoothed;
     float builtScale = 0.0f;
     bool built = false;
 };

@@ -21,7 +21,7 @@ namespace
 }
 
 juce::Range<float> CurveViewChanges::curveSpan (const CurveViewGeometry& geometry, const Curve& before,
-                                                const Curve& after)
+                                                const Curve& after, float smoothedReach)
 {
     if (before.count != after.count || before.linked != after.linked)
         return wholeWidth (geometry);
@@ -65,7 +65,20 @@ juce::Range<float> CurveViewChanges::curveSpan (const CurveViewGeometry& geometr
                                                           after.points[(size_t) index].x);
     };
 
-    return { xOf (first - 1) - sampleWidth - kCurveMargin, xOfRight (last + 1) + sampleWidth + kCurveMargin };
+    const juce::Range<float> span { xOf (first - 1) - sampleWidth - kCurveMargin,
+                                    xOfRight (last + 1) + sampleWidth + kCurveMargin };
+
+    if (! (smoothedReach > 0.0f))
+        return span;
+
+    // The smoothed line moves as far as its window and its delay carry the change, one sample more each way.
+    const auto reach = smoothedReach * plot.getWidth() + 2.0f * sampleWidth;
+    const auto smoothedSpan = span.expanded (reach);
+
+    if (smoothedSpan.getStart() < plot.getX() || smoothedSpan.getEnd() > plot.getRight())
+        return wholeWidth (geometry);
+
+    return smoothedSpan;
 }
 
 juce::Range<float> CurveViewChanges::columnSpan (const CurveViewGeometry& geometry, const WaveformColumns& before,

@@ -12,8 +12,11 @@
     two draw the same there. */
 namespace CurveViewChanges
 {
-    /** The curve's line, fill and point rings; the whole plot when the point count or link differs. */
-    juce::Range<float> curveSpan (const CurveViewGeometry& geometry, const Curve& before, const Curve& after);
+    /** The curve's line, fill and point rings, and the smoothed line as far as `smoothedReach` (a share of the
+        period) carries a change; the whole plot when the point count or link differs, or the smoothed line's change
+        runs over an edge of the period into the other. */
+    juce::Range<float> curveSpan (const CurveViewGeometry& geometry, const Curve& before, const Curve& after,
+                                  float smoothedReach = 0.0f);
 
     /** The audio columns and the sidechain outline. */
     juce::Range<float> columnSpan (const CurveViewGeometry& geometry, const WaveformColumns& before,

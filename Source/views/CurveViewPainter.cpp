@@ -29,7 +29,7 @@ void CurveViewPainter::paint (juce::Graphics& g, const CurveViewGeometry& geomet
     if (picture.thresholdShown)
         paintThresholdLine (g, geometry, picture.threshold);
 
-    paintCurve (g, geometry, picture.curve, picture.selection);
+    paintCurve (g, geometry, picture);
     paintHint (g, geometry, picture.hint);
     paintMarkers (g, markers);
 
@@ -101,11 +101,13 @@ void CurveViewPainter::paintWaveform (juce::Graphics& g, const CurveViewGeometry
             g.strokePath (*outline, makeStroke (1.2f));
 }
 
-void CurveViewPainter::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
-                                   const CurveSelection& selected)
+void CurveViewPainter::paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const CurveViewPicture& picture)
 {
+    const auto& curve = picture.curve;
+    const auto& selected = picture.selection;
     const auto plotArea = geometry.getPlotArea();
-    const auto& outlines = curvePaths.get (curve, plotArea, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& outlines = curvePaths.get (curve, plotArea, g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                           picture.smoothed);
 
     g.setGradientFill (juce::ColourGradient (atAlpha (Palette::kYellowColour, 31), 0.0f, plotArea.getY(),
                                              atAlpha (Palette::kYellowColour, 3), 0.0f, plotArea.getBottom(), false));
@@ -113,6 +115,14 @@ void CurveViewPainter::paintCurve (juce::Graphics& g, const CurveViewGeometry& g
 
     g.setColour (atAlpha (Palette::kYellowColour, 31));
     g.fillPath (outlines.glow);
+
+    // The gain the audio gets, in the output's colour, beside the curve drawn: it shows where the two part.
+    if (! outlines.smoothed.isEmpty())
+    {
+        g.setColour (Palette::kMintColour);
+        g.fillPath (outlines.smoothed);
+    }
+
     g.setColour (Palette::kYellowColour);
     g.fillPath (outlines.line);
 

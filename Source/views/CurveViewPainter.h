@@ -21,8 +21,7 @@ public:
 private:
     static void paintGrid (juce::Graphics& g, const CurveViewGeometry& geometry);
     static void paintWaveform (juce::Graphics& g, const CurveViewGeometry& geometry, const WaveformColumns& columns);
-    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const Curve& curve,
-                     const CurveSelection& selected);
+    void paintCurve (juce::Graphics& g, const CurveViewGeometry& geometry, const CurveViewPicture& picture);
     static void paintSelectionArea (juce::Graphics& g, juce::Rectangle<float> area);
     static void paintValueLabel (juce::Graphics& g, const PointValueLabel& label);
     static void paintEndMarker (juce::Graphics& g, const CurveViewGeometry& geometry, float end);

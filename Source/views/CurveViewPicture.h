@@ -4,6 +4,7 @@
 #include "CurveSelection.h"
 #include "PointValueLabel.h"
 #include "SignalHint.h"
+#include "SmoothedCurve.h"
 #include "ThresholdLine.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -18,6 +19,7 @@ struct CurveViewPicture
     float end = 0.0f;
     int playheadX = 0;
     float cycleLengthMs = 0.0f;
+    SmoothedCurve smoothed;
     juce::Point<int> size;
     SignalHint::Kind hint = SignalHint::Kind::none;
     bool thresholdShown = false;

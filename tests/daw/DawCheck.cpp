@@ -334,6 +334,9 @@ namespace
         processor.getPresetBank().setCurve (DawScene::editedCurve(), PresetBank::kCurrentPreset);
         auto* length = processor.getParameters().getParameter (ParameterIds::rate);
         length->setValueNotifyingHost (length->convertTo0to1 (2.0f));
+        // As the session and Marlune's own rendering have it: SMOOTH off.
+        auto* smooth = processor.getParameters().getParameter (ParameterIds::smooth);
+        smooth->setValueNotifyingHost (smooth->convertTo0to1 (0.0f));
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;

@@ -44,7 +44,8 @@ if bass:add_processor_by_index (marlune, 0, nil, true) ~= 0 then fail ("Marlune 
 local insert = marlune:to_insert ()
 
 -- Ardour names a VST3 parameter by its name and an LV2 one by its property, "<plug-in URI>:<parameter ID>".
-local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead", ["Kick focus"] = "kickFocus" }
+local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead", ["Kick focus"] = "kickFocus",
+              Smooth = "smooth" }
 local automatable = marlune:to_automatable ()
 local controls = {}
 for parameter in automatable:all_automatable_params ():iter () do
@@ -121,8 +122,10 @@ local function snapshot (snapshotName)
   say ("SNAPSHOT " .. snapshotName)
 end
 
--- The session's kick is a bare thump on its own track: the full-range detector, whose timing the checks know.
+-- The session's kick is a bare thump on its own track: the full-range detector, whose timing the checks know. The
+-- checks compare the curve's own gains, as Marlune's reference renders them: SMOOTH off.
 set ("Kick focus", 0)
+set ("Smooth", 0)
 expectLatency (0)
 snapshot ("sync")
 

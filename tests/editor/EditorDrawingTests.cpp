@@ -175,5 +175,30 @@ TEST_P (EditorDrawing, TheCurveViewShowsASelectionAndThePointersValue)
     EXPECT_EQ (changedOutside, 0);
 }
 
+TEST_P (EditorDrawing, TheCurveViewDrawsTheSmoothedGainAndSmoothsCaptionSaysHowLateTheDuckComes)
+{
+    const auto plot = EditorLayout::kCurveEditor.toFloat().reduced (20.0f);
+    const auto caption = [&] { return dynamic_cast<juce::Label&> (window.withId ("smoothCaption")).getText(); };
+
+    window.automate (ParameterIds::smooth, 0.0f);
+    auto image = render ("-smooth-off");
+    EXPECT_EQ (countNear (window, image, plot, Palette::kMintColour, 40), 0);
+    EXPECT_EQ (caption(), "SMOOTH: OFF");
+
+    // 20 ms over an eighth at 120 BPM: the line leaves the curve at every bend.
+    window.automate (ParameterIds::smooth, 100.0f);
+    window.automate (ParameterIds::rate, 0.0f);
+    image = render ("-smooth-full");
+    EXPECT_GT (countNear (window, image, plot, Palette::kMintColour, 40), 4);
+    EXPECT_EQ (caption(), "SMOOTH: 20.0 ms");
+
+    // Without the lookahead the duck comes half the time late, and the line shows it there.
+    window.automate (ParameterIds::mode, 1.0f);
+    window.automate (ParameterIds::lookahead, 0.0f);
+    image = render ("-smooth-late");
+    EXPECT_EQ (caption(), "SMOOTH 20.0 ms, 10.0 LATE");
+    EXPECT_GT (countNear (window, image, plot, Palette::kMintColour, 40), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, EditorDrawing, testing::Values (624, 780, 1560),
                           [] (const testing::TestParamInfo<int>& width) { return std::to_string (width.param); });

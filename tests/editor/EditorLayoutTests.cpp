@@ -36,6 +36,8 @@ namespace
             { "lookaheadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOOKAHEAD"); }, { 514, 72, 94, 16 } },
             { "curveEditor", [] (EditorWindow& w) -> juce::Component& { return w.find<CurveEditor>(); }, { 206, 96, 554, 210 } },
             { "snapButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SNAP"); }, { 292, 315, 64, 16 } },
+            { "smoothLabel", [] (EditorWindow& w) -> juce::Component& { return w.withId ("smoothCaption"); }, { 358, 306, 94, 12 } },
+            { "smoothSlider", [] (EditorWindow& w) -> juce::Component& { return w.withId ("smooth"); }, { 360, 314, 92, 20 } },
             { "resetButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("resetPreset"); }, { 592, 313, 52, 21 } },
             { "undoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("UNDO"); }, { 650, 313, 52, 21 } },
             { "redoButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("REDO"); }, { 708, 313, 52, 21 } },
@@ -93,7 +95,7 @@ TEST_P (EditorSizes, EveryChildKeepsItsDesignBoundsUnderOneUniformScale)
         EXPECT_NEAR (transform.mat12, size.offsetY, 1.0e-4f) << child.name;
     }
 
-    EXPECT_EQ (editor.getChildren().size(), 24 + 16 + 2) << "the 40 designed children, the tooltip window and the corner";
+    EXPECT_EQ (editor.getChildren().size(), 26 + 16 + 2) << "the 42 designed children, the tooltip window and the corner";
     EXPECT_EQ (window.processor.getEditorWidth(), size.storedWidth);
 }
 
@@ -124,8 +126,10 @@ TEST (EditorLayout, TheTriggerControlsOverlapNoChildAndNoCaptionAtAnySize)
                                                    EditorLayout::kShapesCaption, EditorLayout::kHintCaption,
                                                    EditorLayout::kLatencyCaption };
 
-            // LOOKAHEAD in both trigger modes, SNAP everywhere; the threshold, LEARN and the kick focus in AUDIO only.
-            std::vector<juce::Component*> controls { &window.button ("LOOKAHEAD"), &window.button ("SNAP") };
+            // LOOKAHEAD in both trigger modes, SNAP and SMOOTH everywhere; the threshold, LEARN and the kick focus in
+            // AUDIO only.
+            std::vector<juce::Component*> controls { &window.button ("LOOKAHEAD"), &window.button ("SNAP"),
+                                                     &window.withId ("smooth"), &window.withId ("smoothCaption") };
 
             if (audioMode)
                 for (const auto* id : { "audioThreshold", "learnThreshold", "kickFocus" })
@@ -144,7 +148,9 @@ TEST (EditorLayout, TheTriggerControlsOverlapNoChildAndNoCaptionAtAnySize)
 
                     // A slider's caption sits over its top edge by design.
                     const auto ownCaption = (control->getComponentID() == "audioThreshold" && &other == &window.thresholdLabel())
-                                         || (control->getComponentID() == "kickFocus" && &other == &window.withId ("focusCaption"));
+                                         || (control->getComponentID() == "kickFocus" && &other == &window.withId ("focusCaption"))
+                                         || (control->getComponentID() == "smooth" && &other == &window.withId ("smoothCaption"))
+                                         || (control->getComponentID() == "smoothCaption" && &other == &window.withId ("smooth"));
 
                     if (&other == control || ownCaption || ! other.isVisible())
                         continue;

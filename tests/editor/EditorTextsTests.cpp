@@ -28,6 +28,15 @@ TEST (EditorTexts, ThePresetCaptionMakesRoomForTheThresholdInAudioMode)
     EXPECT_LT (EditorLayout::presetCaptionBounds (true).getRight(), EditorLayout::kThresholdSlider.getX());
 }
 
+TEST (EditorTexts, SmoothsCaptionSaysItsTimeAndHowLateItMakesTheDuck)
+{
+    EXPECT_EQ (EditorTexts::smoothCaption (0.0, 0.0), "SMOOTH: OFF");
+    EXPECT_EQ (EditorTexts::smoothCaption (2.0, 0.0), "SMOOTH: 2.0 ms");
+    EXPECT_EQ (EditorTexts::smoothCaption (20.0, 0.0), "SMOOTH: 20.0 ms");
+    EXPECT_EQ (EditorTexts::smoothCaption (2.0, 1.0), "SMOOTH 2.0 ms, 1.0 LATE");
+    EXPECT_EQ (EditorTexts::smoothCaption (20.0, 4.0), "SMOOTH 20.0 ms, 4.0 LATE");
+}
+
 TEST (EditorTexts, TileTooltipsNameThePresetAndMarkEdits)
 {
     EXPECT_EQ (EditorTexts::tileTooltip (4, false), "Ducker");

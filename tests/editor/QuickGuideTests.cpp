@@ -155,7 +155,7 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     const auto sections = HelpPage::makeSections();
     const char* const titles[] { "CHOOSE A TRIGGER", "SHAPE THE DUCK", "PRESETS, RESET & UNDO",
                                  "TIMING & CLEAN AUDIO TRIGGERS", "BAND & WAVEFORMS", "SAVE, LOAD & YOUR WINDOW" };
-    const size_t paragraphCounts[] { 3, 6, 3, 6, 3, 4 };
+    const size_t paragraphCounts[] { 3, 6, 3, 7, 3, 4 };
 
     for (size_t i = 0; i < sections.size(); ++i)
     {
@@ -167,12 +167,13 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     }
 
     EXPECT_EQ (paragraphsOf (sections[0].second)[1], "AUDIO follows a kick routed to Marlune's external sidechain input.");
-    EXPECT_EQ (paragraphsOf (sections[3].second)[4],
+    EXPECT_TRUE (paragraphsOf (sections[3].second)[4].startsWith ("SMOOTH (under the envelope) limits how fast the gain"));
+    EXPECT_EQ (paragraphsOf (sections[3].second)[5],
                "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. Stop/restart "
                "playback after changing modes if compensation needs refreshing. Turn LOOKAHEAD off for live playing "
                "or in hosts that do not delay the sidechain: no latency, and each duck starts where the kick or note "
                "is detected.");
-    EXPECT_EQ (paragraphsOf (sections[3].second)[5],
+    EXPECT_EQ (paragraphsOf (sections[3].second)[6],
                "No trigger arriving? The envelope view says NO SIDECHAIN SIGNAL or NO MIDI NOTES. In AUDIO, the dashed "
                "lines mark THRESHOLD on the orange sidechain (gray when nothing reached it). A filled marker shows a "
                "kick that fired; a hollow one a kick that nearly did. Point at it to see why.");

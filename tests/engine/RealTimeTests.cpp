@@ -82,6 +82,10 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
                     if (block == 100)
                         host.processor.getPresetBank().selectPreset (5);
 
+                    // SMOOTH turns on, glides off and comes back, while curves run and the lookahead switches.
+                    if (block == 20 || block == 120 || block == 160)
+                        host.setParameter (ParameterIds::smooth, block == 20 ? 100.0f : block == 120 ? 0.0f : 25.0f);
+
                     // The switch turns over twice while curves run, and back.
                     if (block == 140 || block == 170)
                         host.setParameter (ParameterIds::lookahead, block == 140 ? 1.0f - mode.lookahead : mode.lookahead);
@@ -156,6 +160,7 @@ TEST (RealTime, ProcessingNeverTakesALockWhileTheBankAndParametersChange)
             fillBlock (buffer, block);
             host.processor.getPresetBank().selectPreset (block % 16);
             host.setParameter (ParameterIds::amount, (float) (block % 100));
+            host.setParameter (ParameterIds::smooth, (float) (block % 3) * 50.0f);
 
             if (block % 30 == 29)
                 host.setParameter (ParameterIds::lookahead, (block / 30) % 2 == 0 ? 1.0f - mode.lookahead : mode.lookahead);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -29,6 +30,8 @@ void ReferenceEngine::prepare (double newSampleRate, int maximumBlockSize, const
     amountSmoother.setCurrentAndTargetValue (parameters.amount / 100.0f);
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
+    smoothing.prepare (sampleRate);
+    appliedGain = 1.0f;
     onsetDetector.prepare (sampleRate);
     kickDetector.prepare (sampleRate);
     attackWatcher.prepare (sampleRate);
@@ -61,6 +64,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         onsetDetector.reset();
         kickDetector.reset();
         attackWatcher.reset();
+        smoothing.forgetAhead();
 
         if ((int) mode != lastMode)
         {
@@ -78,6 +82,10 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
         lastMode = (int) mode;
         lastLookahead = parameters.lookahead;
     }
+
+    const auto halfWidth = SmoothingStage::halfWidthFor (parameters.smooth, sampleRate);
+
+    smoothing.setHalfWidth (halfWidth, appliedGain);
 
     if (const auto focus = mode == TriggerMode::Audio && parameters.kickFocus; focus != focusing)
     {
@@ -156,7 +164,29 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
 
         auto g = 1.0f;
 
-        if (mode == TriggerMode::Sync)
+        if (mode == TriggerMode::Sync && smoothing.isOn())
+        {
+            if (playing)
+            {
+                const auto periods = (blockBeat + (double) j * beatsPerSample) / periodBeats;
+                phase = periods - std::floor (periods);
+            }
+
+            g = smoothing.next (std::numeric_limits<int>::max(), [&] (int ahead)
+            {
+                auto target = 1.0f;
+
+                if (playing)
+                {
+                    const auto periods = (blockBeat + (double) (j + ahead) * beatsPerSample) / periodBeats;
+                    target = 1.0f - (1.0f - levelAt (periods - std::floor (periods))) * frame.depth;
+                }
+
+                gainSmoother.setTargetValue (target);
+                return gainSmoother.getNextValue();
+            });
+        }
+        else if (mode == TriggerMode::Sync)
         {
             if (playing)
             {
@@ -169,7 +199,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
                 gainSmoother.setTargetValue (1.0f);
             }
 
-            g = gainSmoother.getNextValue();
+            g = smoothing.fadeOut (gainSmoother.getNextValue());
         }
         else
         {
@@ -195,7 +225,8 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
             heard = leaving >= 0 ? partsLine[(size_t) (leaving % (std::int64_t) partsLine.size())] : Parts {};
             lookaheadLine.entering() = frame;
             frame = lookaheadLine.process (trigger, alignment, increment, periodMs, endPosition, levelAt);
-            g = frame.gain;
+            g = smoothing.isOn() ? smoothing.next (lookaheadLine.getDelay(), [this] (int ahead) { return lookaheadLine.gainAhead (ahead); })
+                                 : smoothing.fadeOut (frame.gain);
             gainSmoother.setCurrentAndTargetValue (g);
             phase = (double) frame.position;
 
@@ -222,6 +253,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
                 display.startTriggerCycle (frame.increment, frame.periodMs, frame.sampleIndex);
         }
 
+        appliedGain = g;
         auto inputPeak = 0.0f, outputPeak = 0.0f, sum = 0.0f;
 
         for (int c = 0; c < numChannels; ++c)

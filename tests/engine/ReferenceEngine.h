@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReferenceSmoothing.h"
 #include "ReferenceSplitter.h"
 #include "engine/DuckingEngine.h"
 
@@ -43,6 +44,8 @@ private:
     AttackWatcher attackWatcher;
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
+    ReferenceSmoothing smoothing;
+    float appliedGain = 1.0f;
 
     double sampleRate = 44100.0;
     double phase = 0.0;

@@ -166,6 +166,10 @@ namespace
             hosted.setParameter ("Length", kEighthNote);
             hosted.setParameter ("Lookahead", lookahead ? 1.0f : 0.0f);
 
+            // The starts are found from the curve's own shape: SMOOTH, on for new instances, off where it exists.
+            if (hosted.findParameter ("Smooth") != nullptr)
+                hosted.setParameter ("Smooth", 0.0f);
+
             if (hosted.findParameter (kKickFocusName) != nullptr)
                 hosted.setParameter (kKickFocusName, focus == Focus::on ? 1.0f : 0.0f);
             else if (focus == Focus::on)

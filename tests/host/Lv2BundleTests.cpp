@@ -209,7 +209,7 @@ TEST (Lv2Bundle, Lv2infoListsThePluginWithItsSidechainMidiLatencyAndBypassPorts)
     }
 }
 
-TEST (Lv2Bundle, TurtleDeclaresTheFourteenParametersByIdTheMidiInputUnitsAndVersion)
+TEST (Lv2Bundle, TurtleDeclaresTheFifteenParametersByIdTheMidiInputUnitsAndVersion)
 {
     const auto triples = run ({ "sordi", bundle().getChildFile ("dsp.ttl").getFullPathName() });
     const auto plugin = "<" + kUri + "> ";
@@ -219,7 +219,8 @@ TEST (Lv2Bundle, TurtleDeclaresTheFourteenParametersByIdTheMidiInputUnitsAndVers
     for (const auto* id : { ParameterIds::amount, ParameterIds::mode, ParameterIds::rate, ParameterIds::band,
                             ParameterIds::low, ParameterIds::high, ParameterIds::triplet, ParameterIds::audioEnd,
                             ParameterIds::noteTrigger, ParameterIds::retrigger, ParameterIds::threshold,
-                            ParameterIds::lookahead, ParameterIds::kickFocus, ParameterIds::focus })
+                            ParameterIds::lookahead, ParameterIds::kickFocus, ParameterIds::focus,
+                            ParameterIds::smooth })
     {
         const auto parameter = "<" + kUri + ":" + id + ">";
         EXPECT_TRUE (has (plugin + "<http://lv2plug.in/ns/ext/patch#writable> " + parameter)) << id;
@@ -233,7 +234,7 @@ TEST (Lv2Bundle, TurtleDeclaresTheFourteenParametersByIdTheMidiInputUnitsAndVers
         if (line.startsWith (plugin + "<http://lv2plug.in/ns/ext/patch#writable> "))
             ++writable;
 
-    EXPECT_EQ (writable, 14) << "the fourteen parameters and no others";
+    EXPECT_EQ (writable, 15) << "the fifteen parameters and no others";
 
     const auto unit = [&] (const char* id, const char* expectedUnit)
     {
@@ -245,6 +246,7 @@ TEST (Lv2Bundle, TurtleDeclaresTheFourteenParametersByIdTheMidiInputUnitsAndVers
     unit (ParameterIds::high, "hz");
     unit (ParameterIds::threshold, "db");
     unit (ParameterIds::focus, "hz");
+    unit (ParameterIds::smooth, "pc");
 
     EXPECT_TRUE (triples.contains ("<http://lv2plug.in/ns/ext/atom#supports> <http://lv2plug.in/ns/ext/midi#MidiEvent> .\n"))
         << "the control input takes MIDI";

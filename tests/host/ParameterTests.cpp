@@ -1,3 +1,5 @@
+#include "plugin/ParameterLayout.h"
+
 #include "HostedMarlune.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,7 @@ namespace
         toggle ("lookahead", "Lookahead", true),
         toggle ("kickFocus", "Kick focus", true),
         continuous ("focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f),
+        continuous ("smooth", "Smooth", 0.0f, 100.0f, 0.1f, 1.0f, kDefaultSmooth),
     };
 
     float shownValue (const juce::AudioProcessorParameter& parameter, float normalised)
@@ -82,7 +85,7 @@ namespace
     };
 }
 
-TEST (HostParameterList, HoldsTheFourteenParametersAndTheBypassAndNoMidiControllers)
+TEST (HostParameterList, HoldsTheFifteenParametersAndTheBypassAndNoMidiControllers)
 {
     HostedMarlune hosted (44100.0, 512);
     const auto& parameters = hosted.getInstance().getParameters();

@@ -56,6 +56,8 @@ namespace
             ASSERT_TRUE (hosted->setLayout (layoutWithSidechain (c.monoMain, c.monoSidechain ? Set::mono() : Set::stereo())));
             hosted->prepare();
             hosted->setParameter (c.noteMode ? "Note triggering" : "Mode", 1.0f);
+            // The curve's own gains, to the sample: SMOOTH, on for new instances, off.
+            hosted->setParameter ("Smooth", 0.0f);
 
             playHead = std::make_unique<ScriptedPlayHead> (c.sampleRate, kBpm, true);
             hosted->setPlayHead (*playHead);

@@ -15,7 +15,7 @@ namespace
 {
     const std::vector<const char*> kParameterIds { "amount", "mode",    "rate",        "band",      "low",      "high",
                                                    "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold",
-                                                   "lookahead", "kickFocus", "focus" };
+                                                   "lookahead", "kickFocus", "focus", "smooth" };
 
     std::vector<const juce::XmlElement*> childrenOf (const juce::XmlElement& element)
     {
@@ -338,7 +338,7 @@ TEST_F (PluginStateTest, ParametersAddedLaterTakeTheirOriginalDefaults)
     };
 
     for (const auto& c : { Case { "noteTrigger", 0.0f }, Case { "retrigger", 5.0f }, Case { "threshold", -10.0f },
-                           Case { "lookahead", 1.0f } })
+                           Case { "lookahead", 1.0f }, Case { "smooth", 0.0f } })
     {
         SCOPED_TRACE (c.missing);
         moveAwayFromDefaults (processor);
@@ -355,6 +355,38 @@ TEST_F (PluginStateTest, ParametersAddedLaterTakeTheirOriginalDefaults)
         restoreText (document ("curveVersion=\"8\"", parameters + curveElement ("preset=\"1\"", storedPoints())));
         EXPECT_TRUE (floatsEqual (parameterValue (processor, c.missing), c.expected));
     }
+}
+
+TEST_F (PluginStateTest, AProjectFromBeforeSmoothOpensWithoutItAndKeepsItOnceSet)
+{
+    // A chunk as 1.15.0 writes it: every parameter but SMOOTH, the kick start rule, the bank.
+    ASSERT_TRUE (floatsEqual (parameterValue (processor, "smooth"), kDefaultSmooth));
+    ASSERT_GT (kDefaultSmooth, 0.0f);
+    const auto before = document ("curveVersion=\"8\" editorWidth=\"1000\" snapToGrid=\"1\" kickStart=\"2\"",
+                                  changedParameters() + param ("kickFocus", "1") + param ("focus", "95")
+                                      + curveElement ("linked=\"1\" preset=\"3\" modified=\"1\"", storedPoints())
+                                      + fullBank());
+    restoreText (before);
+    EXPECT_TRUE (floatsEqual (parameterValue (processor, "smooth"), 0.0f));
+    EXPECT_TRUE (floatsEqual (parameterValue (processor, "amount"), 42.5f));
+    EXPECT_TRUE (floatsEqual (parameterValue (processor, "focus"), 95.0f));
+
+    // Saved again it names SMOOTH at 0, and a value set later comes back.
+    const auto resaved = savedXml (processor);
+    ASSERT_NE (resaved, nullptr);
+    auto found = false;
+
+    for (const auto* child : resaved->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "smooth")
+            found = floatsEqual ((float) child->getDoubleAttribute ("value"), 0.0f);
+
+    EXPECT_TRUE (found);
+    auto& smooth = *processor.getParameters().getParameter ("smooth");
+    smooth.setValueNotifyingHost (smooth.convertTo0to1 (37.5f));
+    MarluneProcessor restored;
+    const auto saved = savedState (processor);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (floatsEqual (parameterValue (restored, "smooth"), 37.5f));
 }
 
 TEST_F (PluginStateTest, AStateFromBeforeTheKickFocusRestoresWithTheFullRangeDetectionItHad)

@@ -16,7 +16,7 @@ namespace
     }
 }
 
-TEST (Processor, PublishesTheFourteenParametersInOrder)
+TEST (Processor, PublishesTheFifteenParametersInOrder)
 {
     struct Expected { const char* id; const char* name; float start; float end; float interval; float skew; float defaultValue; };
     const Expected expected[] {
@@ -34,6 +34,7 @@ TEST (Processor, PublishesTheFourteenParametersInOrder)
         { "lookahead", "Lookahead", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
         { "kickFocus", "Kick focus", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
         { "focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f },
+        { "smooth", "Smooth", 0.0f, 100.0f, 0.1f, 1.0f, kDefaultSmooth },
     };
 
     MarluneProcessor processor;

@@ -13,6 +13,9 @@ ProcessorHarness::ProcessorHarness (double rate, int block, int mains, int sidec
     processor.setBusesLayout (layout);
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (sampleRate, blockSize);
+    // The curve's own gains are checked to the sample: SMOOTH, on for new instances, starts off here, and the tests
+    // of SMOOTH turn it on.
+    setParameter (ParameterIds::smooth, 0.0f);
 }
 
 void ProcessorHarness::setParameter (const char* id, float value)
