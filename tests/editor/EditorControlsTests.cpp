@@ -187,7 +187,7 @@ TEST (EditorThreshold, TheCaptionShowsTheValueInDecibels)
 {
     EditorWindow window;
     window.automate (ParameterIds::mode, 1.0f);
-    EXPECT_EQ (window.thresholdLabel().getText(), "THRESHOLD: -10dB");
+    EXPECT_EQ (window.thresholdLabel().getText(), "THRESHOLD: -14dB");
 
     window.automate (ParameterIds::threshold, -9.9f);
     EXPECT_EQ (window.thresholdLabel().getText(), "THRESHOLD: -9.9dB");
@@ -269,7 +269,7 @@ TEST (EditorControls, IdentifiersTooltipsAndTheBrandLink)
         { "brandLink", "Visit Kestrow Sounds - marlune.audio" },
         { "audioThreshold",
           "Minimum sidechain attack level. Raise to ignore quieter clicks and tails; lower for quiet kicks. Default "
-          "-10 dB; double-click to reset." },
+          "-14 dB; double-click to reset." },
         { "resetPreset",
           "Restore this preset's factory curve. Other edited presets stay as they are. Undo can restore the edit." },
         { "quickGuide", "Open the Marlune quick guide" },

@@ -20,8 +20,9 @@ namespace
     protected:
         void SetUp() override
         {
-            // Bare thumps whose markers the full-range detector places exactly.
+            // Bare thumps whose markers the full-range detector places exactly, against a threshold of -10 dB.
             harness.setParameter (ParameterIds::kickFocus, 0.0f);
+            harness.setParameter (ParameterIds::threshold, -10.0f);
             harness.processor.setEditorWidth (GetParam());
             editor.reset (dynamic_cast<MarluneEditor*> (harness.processor.createEditorIfNeeded()));
             editor->addToDesktop (0);
