@@ -81,7 +81,7 @@ void SmoothingStage::moveWindow (std::int64_t newCentre, int newHalfWidth) noexc
         triangle += ahead - behind;
     }
 
-    weightTotal = (double) (h + 1) * (double) (h + 1) * kOne;
+    weightScale = 1.0 / ((double) (h + 1) * (double) (h + 1) * kOne);
 }
 
 void SmoothingStage::sumAround (std::int64_t newCentre, int newHalfWidth) noexcept
@@ -102,5 +102,5 @@ void SmoothingStage::sumAround (std::int64_t newCentre, int newHalfWidth) noexce
         triangle += (std::int64_t) (halfWidth + 1 - std::abs (j)) * at (centre + j);
 
     sumsValid = true;
-    weightTotal = (double) (halfWidth + 1) * (double) (halfWidth + 1) * kOne;
+    weightScale = 1.0 / ((double) (halfWidth + 1) * (double) (halfWidth + 1) * kOne);
 }

@@ -65,9 +65,23 @@ public:
             at (i) = toFixed (gainAhead ((int) (i - now)));
 
         filled = filled > newest ? filled : newest;
-        moveWindow (newest - newHalfWidth, newHalfWidth);
+        const auto newCentre = newest - newHalfWidth;
+
+        // Most instants move the window on by one sample at its width: that step runs inline.
+        if (sumsValid && newHalfWidth == halfWidth && newCentre == centre + 1)
+        {
+            ahead += at (centre + halfWidth + 1) - at (centre);
+            behind += at (centre) - at (centre - halfWidth - 1);
+            triangle += ahead - behind;
+            centre = newCentre;
+        }
+        else
+        {
+            moveWindow (newCentre, newHalfWidth);
+        }
+
         ++now;
-        lastOutput = (float) ((double) triangle / weightTotal);
+        lastOutput = (float) ((double) triangle * weightScale);
 
         if (! isOn())
             fadeLeft = fadeLength;
@@ -101,7 +115,8 @@ private:
     int longestHalfWidth = 0;
     int halfWidth = 0;
     int targetHalfWidth = 0;
-    double weightTotal = kOne;
+    // One over the window's total weight in the fixed point.
+    double weightScale = 1.0 / kOne;
     // The instant next() applies its gain to, and the newest gain read.
     std::int64_t now = 0;
     std::int64_t filled = -1;

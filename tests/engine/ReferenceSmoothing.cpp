@@ -56,7 +56,7 @@ float ReferenceSmoothing::next (int reach, const std::function<float (int)>& gai
         sum += (std::int64_t) (halfWidth + 1 - std::abs (j)) * at (centre + j);
 
     ++now;
-    lastOutput = (float) ((double) sum / ((double) (halfWidth + 1) * (double) (halfWidth + 1) * SmoothingStage::kOne));
+    lastOutput = (float) ((double) sum * (1.0 / ((double) (halfWidth + 1) * (double) (halfWidth + 1) * SmoothingStage::kOne)));
 
     if (! isOn())
         fadeLeft = fadeLength;
