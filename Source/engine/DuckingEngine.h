@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AttackWatcher.h"
+#include "../detection/AttackWatcher.h"
 #include "BandSplitter.h"
 #include "DisplayCapture.h"
 #include "FadingGainTable.h"
-#include "KickDetector.h"
-#include "KickListener.h"
+#include "../detection/KickDetector.h"
+#include "../detection/KickListener.h"
 #include "LookaheadLine.h"
-#include "OnsetDetector.h"
+#include "../detection/OnsetDetector.h"
 #include "PartsDelay.h"
 #include "SmoothingStage.h"
 #include "TriggerMode.h"
