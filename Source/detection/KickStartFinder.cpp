@@ -15,16 +15,63 @@ void KickStartFinder::prepare (double sampleRate, int length)
     riseReach = std::max (1, (int) std::lround (sampleRate * 0.001));
     shortestLeadIn = std::max (1, (int) std::lround (sampleRate * 0.001));
     lowRiseReach = std::max (1, (int) std::lround (sampleRate * 0.004));
+    firstSoundReach = std::max (1, (int) std::lround (sampleRate * 0.008));
     lowEnd.design (std::min (2000.0, 0.4 * sampleRate), sampleRate, true);
     levels.assign ((size_t) length, 0.0f);
     means.assign ((size_t) length, 0.0f);
     lowLevels.assign ((size_t) length, 0.0f);
 }
 
-int KickStartFinder::find (int limit, bool withLowEnd) noexcept
+int KickStartFinder::find (int limit, Rule rule) noexcept
 {
     const auto broad = findBroadRise (limit);
-    return withLowEnd ? findEarlierLowRise (broad, limit) : broad;
+
+    if (rule == Rule::broadRise)
+        return broad;
+
+    const auto low = findEarlierLowRise (broad, limit);
+    return rule == Rule::firstSound ? findFirstSound (low, limit) : low;
+}
+
+float KickStartFinder::floorAt (int back) const noexcept
+{
+    auto floor = 0.0f;
+
+    for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
+        floor = std::max (floor, levels[(size_t) k]);
+
+    return floor;
+}
+
+int KickStartFinder::findFirstSound (int anchor, int limit) const noexcept
+{
+    const auto earliest = std::min (limit, anchor + firstSoundReach);
+    auto peak = 0.0f;
+
+    for (int back = 0; back <= limit; ++back)
+        peak = std::max (peak, levels[(size_t) back]);
+
+    for (int back = earliest; back > anchor; --back)
+    {
+        const auto threshold = std::max ({ kQuietLevel, kFirstSoundShareOfPeak * peak, 2.0f * floorAt (back) });
+
+        if (levels[(size_t) back] < threshold)
+            continue;
+
+        auto gap = 0;
+        auto held = true;
+
+        for (int k = back; k >= anchor && held; --k)
+        {
+            gap = levels[(size_t) k] >= threshold ? 0 : gap + 1;
+            held = gap <= riseReach;
+        }
+
+        if (held)
+            return back;
+    }
+
+    return anchor;
 }
 
 int KickStartFinder::findBroadRise (int limit) const noexcept
@@ -33,16 +80,6 @@ int KickStartFinder::findBroadRise (int limit) const noexcept
 
     for (int back = 0; back <= limit; ++back)
         peak = std::max (peak, levels[(size_t) back]);
-
-    const auto floorAt = [this] (int back)
-    {
-        auto floor = 0.0f;
-
-        for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
-            floor = std::max (floor, levels[(size_t) k]);
-
-        return floor;
-    };
 
     // The earliest instant that steps clearly out of its floor and leads, within a millisecond, to a good part of
     // the peak; where none steps out by twice, a smaller step does.

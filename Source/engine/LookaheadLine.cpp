@@ -164,9 +164,11 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     int n = 0;
     auto leadIn = rampLength;
 
-    if (alignment == Alignment::riseFromFloor || alignment == Alignment::lowEndRise)
+    if (alignment == Alignment::riseFromFloor || alignment == Alignment::lowEndRise || alignment == Alignment::firstSound)
     {
-        n = findRiseFromFloor (alignment == Alignment::lowEndRise);
+        n = findRiseFromFloor (alignment == Alignment::riseFromFloor ? KickStartFinder::Rule::broadRise
+                               : alignment == Alignment::lowEndRise  ? KickStartFinder::Rule::lowEndRise
+                                                                     : KickStartFinder::Rule::firstSound);
         // Reaching back further than the lookback leaves less of the line for the lead-in: it gets what is left.
         leadIn = std::min (rampLength, std::max (1, delay - 1 - n));
     }
@@ -220,8 +222,9 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     return leave();
 }
 
-int LookaheadLine::findRiseFromFloor (bool withLowEnd) noexcept
+int LookaheadLine::findRiseFromFloor (KickStartFinder::Rule rule) noexcept
 {
+    const auto withLowEnd = rule != KickStartFinder::Rule::broadRise;
     const auto reach = std::max (0, delay - (withLowEnd ? kickStartFinder.getShortestLeadIn() : entryLength));
     // The instant just entered is `back` 0; a start never precedes the running curve's.
     const auto limit = (int) std::min<std::int64_t> (reach, sampleCount - triggerSample - 1);
@@ -242,7 +245,7 @@ int LookaheadLine::findRiseFromFloor (bool withLowEnd) noexcept
         means[back] = valid ? frame.sidechainMean : 0.0f;
     }
 
-    return kickStartFinder.find (limit, withLowEnd);
+    return kickStartFinder.find (limit, rule);
 }
 
 const EngineFrame& LookaheadLine::endCurve (EngineFrame& current, double endPosition) noexcept

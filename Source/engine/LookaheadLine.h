@@ -30,7 +30,10 @@ public:
         /** Where the sidechain rose out of its floor, or a little earlier where its low end rose first, up to all
             but 1 ms of the delay back: a kick's start under the bleed of a drum bus, even where hats hide its first
             milliseconds. */
-        lowEndRise
+        lowEndRise,
+        /** As lowEndRise, or earlier still where a quiet first sound (a click, a beater) stepped out of the floor and
+            held up to that rise. */
+        firstSound
     };
 
     /** Sizes the ring for the largest delay (allocates), then resets with the AUDIO delay. */
@@ -141,7 +144,7 @@ private:
                                      const GainTableView& levelAt) noexcept;
     /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
         it and its low end; 0 when no instant within reach rose out of its floor. */
-    int findRiseFromFloor (bool withLowEnd) noexcept;
+    int findRiseFromFloor (KickStartFinder::Rule rule) noexcept;
     /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
     const EngineFrame& endCurve (EngineFrame& current, double endPosition) noexcept;
     const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,

@@ -37,7 +37,7 @@ TEST (KickStartFinder, FindsWhereTheSidechainRoseOutOfItsFloorAndNothingWhereItD
     for (const auto& c : cases)
     {
         fill (finder, c.floor, c.riseBack, c.level, -1, 0.0f);
-        EXPECT_EQ (finder.find (600, false), c.expected) << "floor " << c.floor << ", rise " << c.riseBack << " back";
+        EXPECT_EQ (finder.find (600, KickStartFinder::Rule::broadRise), c.expected) << "floor " << c.floor << ", rise " << c.riseBack << " back";
     }
 }
 
@@ -48,10 +48,44 @@ TEST (KickStartFinder, AnEarlierRiseOfTheLowEndCountsOnlyWhenAsked)
     // The whole sidechain steps up 200 instants back; its low end rose 3 ms before that, under the hats.
     fill (finder, 0.01f, 200, 0.5f, 344, 0.4f);
 
-    EXPECT_EQ (finder.find (600, false), 200);
-    const auto withLowEnd = finder.find (600, true);
+    EXPECT_EQ (finder.find (600, KickStartFinder::Rule::broadRise), 200);
+    const auto withLowEnd = finder.find (600, KickStartFinder::Rule::lowEndRise);
     EXPECT_GT (withLowEnd, 300);
     EXPECT_LE (withLowEnd, 344);
     // Never beyond how far it may look back.
-    EXPECT_LE (finder.find (250, true), 250);
+    EXPECT_LE (finder.find (250, KickStartFinder::Rule::lowEndRise), 250);
+}
+
+TEST (KickStartFinder, AQuietFirstSoundThatHoldsUpToTheBodyIsTheStart)
+{
+    KickStartFinder finder;
+    finder.prepare (kRate, kLength);
+
+    // Newest first: the body from 200 instants back, a click at a tenth of it before that, and 0.002 of bleed.
+    struct Case
+    {
+        const char* what;
+        int clickFrom;
+        int clickTo;
+        int expected;
+    };
+
+    const Case cases[] {
+        { "a 4 ms click right before the body", 392, 201, 392 },
+        { "a click that fell silent 2 ms before the body: another hit", 392, 296, 200 },
+        { "a click 10 ms long: the start goes back 8 ms at most", 680, 201, 584 },
+        { "a sound ringing longer than the floor reaches back: bleed, not the kick", 900, 201, 200 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int back = 0; back < kLength; ++back)
+        {
+            finder.levelHistory()[back] = back <= 200 ? 0.5f : back >= c.clickTo && back <= c.clickFrom ? 0.05f : 0.002f;
+            finder.meanHistory()[back] = 0.0f;
+        }
+
+        EXPECT_EQ (finder.find (800, KickStartFinder::Rule::broadRise), 200) << c.what;
+        EXPECT_EQ (finder.find (800, KickStartFinder::Rule::firstSound), c.expected) << c.what;
+    }
 }
