@@ -150,8 +150,9 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
     smoothing.setHalfWidth (SmoothingStage::halfWidthFor (parameters.smooth, sampleRate), appliedGain);
 
     const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
-    kickStart = parameters.kickStartFromLowEnd ? LookaheadLine::Alignment::lowEndRise
-                                               : LookaheadLine::Alignment::riseFromFloor;
+    kickStart = ! parameters.kickStartFromLowEnd       ? LookaheadLine::Alignment::riseFromFloor
+                : parameters.kickStartFromFirstSound ? LookaheadLine::Alignment::firstSound
+                                                     : LookaheadLine::Alignment::lowEndRise;
 
     if (focus != focusing)
     {

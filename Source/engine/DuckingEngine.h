@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AttackWatcher.h"
+#include "../detection/AttackWatcher.h"
 #include "BandSplitter.h"
 #include "DisplayCapture.h"
 #include "FadingGainTable.h"
-#include "KickDetector.h"
-#include "KickListener.h"
+#include "../detection/KickDetector.h"
+#include "../detection/KickListener.h"
 #include "LookaheadLine.h"
-#include "OnsetDetector.h"
+#include "../detection/OnsetDetector.h"
 #include "PartsDelay.h"
 #include "SmoothingStage.h"
 #include "TriggerMode.h"
@@ -44,6 +44,9 @@ struct EngineParameters
     // With the focus, a kick's start is also looked for where its low end rose, before the whole sidechain did; a
     // project made before that keeps the broad rise alone.
     bool kickStartFromLowEnd = true;
+    // And further back, from a quiet first sound before the kick's body; projects made before that keep the low
+    // end's rise.
+    bool kickStartFromFirstSound = true;
     // SMOOTH in percent: 0 applies the gain as it comes.
     float smooth = 0.0f;
 };

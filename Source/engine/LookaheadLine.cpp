@@ -51,15 +51,9 @@ void LookaheadLine::prepare (double sampleRate)
     lookback = std::max (0, audioDelayFor (sampleRate) - rampLength);
     quietLength = std::max (1, (int) std::lround (sampleRate * 0.003));
     entryLength = std::max (1, (int) std::lround (sampleRate * 0.002));
-    riseFloorLength = std::max (1, (int) std::lround (sampleRate * 0.003));
-    riseGap = std::max (1, (int) std::lround (sampleRate * 0.002));
-    riseReach = std::max (1, (int) std::lround (sampleRate * 0.001));
-    shortestLeadIn = std::max (1, (int) std::lround (sampleRate * 0.001));
-    lowRiseReach = std::max (1, (int) std::lround (sampleRate * 0.004));
-    lowEnd.design (std::min (2000.0, 0.4 * sampleRate), sampleRate, true);
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
-    frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
-    lowLevels.assign (frames.size(), 0.0f);
+    frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + KickStartFinder::floorReachFor (sampleRate)), EngineFrame {});
+    kickStartFinder.prepare (sampleRate, (int) frames.size());
     reset (audioDelayFor (sampleRate));
 }
 
@@ -170,9 +164,11 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     int n = 0;
     auto leadIn = rampLength;
 
-    if (alignment == Alignment::riseFromFloor || alignment == Alignment::lowEndRise)
+    if (alignment == Alignment::riseFromFloor || alignment == Alignment::lowEndRise || alignment == Alignment::firstSound)
     {
-        n = findRiseFromFloor (alignment == Alignment::lowEndRise);
+        n = findRiseFromFloor (alignment == Alignment::riseFromFloor ? KickStartFinder::Rule::broadRise
+                               : alignment == Alignment::lowEndRise  ? KickStartFinder::Rule::lowEndRise
+                                                                     : KickStartFinder::Rule::firstSound);
         // Reaching back further than the lookback leaves less of the line for the lead-in: it gets what is left.
         leadIn = std::min (rampLength, std::max (1, delay - 1 - n));
     }
@@ -226,129 +222,30 @@ const EngineFrame& LookaheadLine::processEvent (bool trigger, Alignment alignmen
     return leave();
 }
 
-float LookaheadLine::levelBack (int back) const noexcept
+int LookaheadLine::findRiseFromFloor (KickStartFinder::Rule rule) noexcept
 {
-    const auto size = (int) frames.size();
-    const auto slot = (writeIndex - back) % size;
-    const auto& frame = frames[(size_t) (slot < 0 ? slot + size : slot)];
-    // Frames from before a reset or older than the ring count as silence.
-    return frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainLevel : 0.0f;
-}
-
-int LookaheadLine::findRiseFromFloor (bool withLowEnd) noexcept
-{
-    const auto reach = std::max (0, delay - (withLowEnd ? shortestLeadIn : entryLength));
+    const auto withLowEnd = rule != KickStartFinder::Rule::broadRise;
+    const auto reach = std::max (0, delay - (withLowEnd ? kickStartFinder.getShortestLeadIn() : entryLength));
     // The instant just entered is `back` 0; a start never precedes the running curve's.
     const auto limit = (int) std::min<std::int64_t> (reach, sampleCount - triggerSample - 1);
-    const auto broad = findBroadRise (limit);
-    return withLowEnd ? findEarlierLowRise (broad, limit) : broad;
-}
 
-int LookaheadLine::findBroadRise (int limit) const noexcept
-{
-    auto peak = 0.0f;
-
-    for (int back = 0; back <= limit; ++back)
-        peak = std::max (peak, levelBack (back));
-
-    const auto floorAt = [this] (int back)
-    {
-        auto floor = 0.0f;
-
-        for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
-            floor = std::max (floor, levelBack (k));
-
-        return floor;
-    };
-
-    // The earliest instant that steps clearly out of its floor and leads, within a millisecond, to a good part of
-    // the peak; where none steps out by twice, a smaller step does.
-    for (const auto ratio : { 2.0f, 1.5f, 1.2f })
-    {
-        for (int back = limit; back >= 0; --back)
-        {
-            const auto level = levelBack (back);
-
-            if (level < kQuietLevel || level < ratio * floorAt (back))
-                continue;
-
-            auto reached = 0.0f;
-
-            for (int k = back; k >= std::max (0, back - riseReach); --k)
-                reached = std::max (reached, levelBack (k));
-
-            if (reached >= kRiseShareOfPeak * peak)
-                return back;
-        }
-    }
-
-    return 0;
-}
-
-int LookaheadLine::findEarlierLowRise (int anchor, int limit) noexcept
-{
-    const auto earliest = std::min (limit, anchor + lowRiseReach);
-
-    if (earliest <= anchor)
-        return anchor;
-
-    // The low end of the whole ring, filtered from its oldest frame so that the filter has settled where it is read.
-    // The slots are walked in order rather than each found by its own division.
+    // The ring's sidechain, newest first; the slots are walked in order rather than each found by its own division.
     const auto size = (int) frames.size();
-    auto slot = writeIndex + 1 < size ? writeIndex + 1 : 0;
-    auto first = lowEnd;
-    auto second = lowEnd;
+    auto* levels = kickStartFinder.levelHistory();
+    auto* means = kickStartFinder.meanHistory();
+    auto slot = writeIndex;
 
-    for (int back = size - 1; back >= 0; --back)
+    for (int back = 0; back < size; ++back)
     {
         const auto& frame = frames[(size_t) slot];
-        slot = slot + 1 < size ? slot + 1 : 0;
+        slot = slot > 0 ? slot - 1 : size - 1;
         // Frames from before a reset count as silence.
-        const auto x = frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0 ? frame.sidechainMean : 0.0f;
-        lowLevels[(size_t) back] = std::abs (second.run (first.run (x)));
+        const auto valid = frame.sampleIndex == sampleCount - back && frame.sampleIndex >= 0;
+        levels[back] = valid ? frame.sidechainLevel : 0.0f;
+        means[back] = valid ? frame.sidechainMean : 0.0f;
     }
 
-    auto peak = 0.0f;
-
-    for (int back = 0; back <= anchor; ++back)
-        peak = std::max (peak, lowLevels[(size_t) back]);
-
-    // The floor slides one frame with each instant judged: it is worked out afresh only when its peak leaves it.
-    const auto floorOf = [this] (int back)
-    {
-        auto floor = 0.0f;
-
-        for (int k = back + riseGap + 1; k <= back + riseGap + riseFloorLength; ++k)
-            floor = std::max (floor, lowLevels[(size_t) k]);
-
-        return floor;
-    };
-
-    auto floor = floorOf (earliest);
-
-    for (int back = earliest; back > anchor; --back)
-    {
-        if (back < earliest)
-        {
-            const auto left = lowLevels[(size_t) (back + 1 + riseGap + riseFloorLength)];
-            floor = left < floor ? std::max (floor, lowLevels[(size_t) (back + riseGap + 1)]) : floorOf (back);
-        }
-
-        const auto level = lowLevels[(size_t) back];
-
-        if (level < kQuietLevel || level < kLowRiseRatio * floor)
-            continue;
-
-        auto reached = 0.0f;
-
-        for (int k = back; k >= back - riseReach && k >= 0; --k)
-            reached = std::max (reached, lowLevels[(size_t) k]);
-
-        if (reached >= kLowRiseShareOfPeak * peak)
-            return back;
-    }
-
-    return anchor;
+    return kickStartFinder.find (limit, rule);
 }
 
 const EngineFrame& LookaheadLine::endCurve (EngineFrame& current, double endPosition) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Biquad.h"
+#include "../detection/KickStartFinder.h"
 #include "EngineFrame.h"
 #include "FadingGainTable.h"
 
@@ -30,7 +30,10 @@ public:
         /** Where the sidechain rose out of its floor, or a little earlier where its low end rose first, up to all
             but 1 ms of the delay back: a kick's start under the bleed of a drum bus, even where hats hide its first
             milliseconds. */
-        lowEndRise
+        lowEndRise,
+        /** As lowEndRise, or earlier still where a quiet first sound (a click, a beater) stepped out of the floor and
+            held up to that rise. */
+        firstSound
     };
 
     /** Sizes the ring for the largest delay (allocates), then resets with the AUDIO delay. */
@@ -109,9 +112,6 @@ public:
 
 private:
     static constexpr float kQuietLevel = 0.001f;
-    static constexpr float kRiseShareOfPeak = 0.3f;
-    static constexpr float kLowRiseRatio = 2.0f;
-    static constexpr float kLowRiseShareOfPeak = 0.2f;
 
     static float curveGain (const GainTableView& levelAt, double position, float depth) noexcept
     {
@@ -144,14 +144,7 @@ private:
                                      const GainTableView& levelAt) noexcept;
     /** How many instants back from the one just entered a kick started, judged from the sidechain's level around
         it and its low end; 0 when no instant within reach rose out of its floor. */
-    int findRiseFromFloor (bool withLowEnd) noexcept;
-    float levelBack (int back) const noexcept;
-    /** Back to `limit`, the earliest instant where the whole sidechain rose clearly out of its floor. */
-    int findBroadRise (int limit) const noexcept;
-    /** Of the frames from `anchor` back to `limit`, the earliest where the sidechain's low end rose clearly out of
-        its own floor on the way to a good part of its level since `anchor`; `anchor` when none did. Hats and
-        cymbals bring little below a couple of kHz, so this finds the kick's first sound where they hide it. */
-    int findEarlierLowRise (int anchor, int limit) noexcept;
+    int findRiseFromFloor (KickStartFinder::Rule rule) noexcept;
     /** The running curve reached its end at the frame just entered: the frames before it ramp back to unity. */
     const EngineFrame& endCurve (EngineFrame& current, double endPosition) noexcept;
     const EngineFrame& processWithoutDelay (bool trigger, double increment, double periodMs,
@@ -168,18 +161,8 @@ private:
     int quietLength = 144;
     int quietCount = 144;
     int entryLength = 96;
-    // The kick's rise out of its floor: the floor's length, the gap between the floor and the instant it judges,
-    // and how far after a rise its level is followed.
-    int riseFloorLength = 144;
-    int riseGap = 96;
-    int riseReach = 48;
-    // The shortest lead-in a kick found late is given, and how far before the rise its low end may start.
-    int shortestLeadIn = 48;
-    int lowRiseReach = 192;
-    // The low end's filter (two of this low-pass section, each started afresh at a trigger, whose state this one
-    // never holds) and its level at each frame of the ring, by how far back the frame is; worked out only at a trigger.
-    Biquad lowEnd;
-    std::vector<float> lowLevels;
+    // Where a kick began, judged from the ring's sidechain at a trigger.
+    KickStartFinder kickStartFinder;
     std::int64_t sampleCount = 0;
     std::int64_t triggerSample = -1;
     bool active = false;

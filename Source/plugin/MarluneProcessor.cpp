@@ -111,7 +111,9 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.kickFocus = raw.kickFocus->load() > 0.5f;
     p.focus = raw.focus->load();
     p.smooth = raw.smooth->load();
-    p.kickStartFromLowEnd = sound.kickStart.load() == PluginState::KickStart::lowEndRise;
+    const auto kickStart = sound.kickStart.load();
+    p.kickStartFromLowEnd = kickStart != PluginState::KickStart::broadRise;
+    p.kickStartFromFirstSound = kickStart == PluginState::KickStart::firstSound;
     return p;
 }
 

@@ -261,11 +261,16 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
 
     // A chunk that does not name its kick start rule is from before the low end's rise: 1.14 saved the kick focus
     // with the broad rise; older ones had no focus, so whoever turns it on there gets the current rule.
-    auto kickStart = hasParameterEntry (state, ParameterIds::kickFocus) ? KickStart::broadRise : KickStart::lowEndRise;
+    auto kickStart = hasParameterEntry (state, ParameterIds::kickFocus) ? KickStart::broadRise : KickStart::firstSound;
 
+    // A rule this version does not know is from a newer one: the newest it knows comes closest.
     if (state.hasProperty (kickStartId))
-        kickStart = (int) state.getProperty (kickStartId) == (int) KickStart::broadRise ? KickStart::broadRise
-                                                                                        : KickStart::lowEndRise;
+    {
+        const auto named = (int) state.getProperty (kickStartId);
+        kickStart = named == (int) KickStart::broadRise    ? KickStart::broadRise
+                    : named == (int) KickStart::lowEndRise ? KickStart::lowEndRise
+                                                           : KickStart::firstSound;
+    }
 
     // Parameters added since older versions take their original defaults.
     const std::pair<const char*, double> addedLater[] { { ParameterIds::noteTrigger, 0.0 },

@@ -23,18 +23,20 @@ namespace PluginState
     };
 
     /** How the kick focus finds where a kick starts under bleed: where the whole sidechain rose out of it (as 1.14
-        did), or earlier where the kick's low end rose first. */
+        did), earlier where the kick's low end rose first (1.15 and 1.16), or earlier still from a quiet first
+        sound before the kick's body. */
     enum class KickStart
     {
         broadRise = 1,
-        lowEndRise = 2
+        lowEndRise = 2,
+        firstSound = 3
     };
 
     /** What the sound follows beyond the parameters, kept with each project so that one saved before a rule
         improved sounds exactly as it did. */
     struct SoundSettings
     {
-        std::atomic<KickStart> kickStart { KickStart::lowEndRise };
+        std::atomic<KickStart> kickStart { KickStart::firstSound };
     };
 
     juce::ValueTree curveToTree (const juce::Identifier& name, const Curve& curve);

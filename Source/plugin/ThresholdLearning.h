@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/KickListener.h"
-#include "../engine/ThresholdLearner.h"
+#include "../detection/KickListener.h"
+#include "../detection/ThresholdLearner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -155,6 +155,7 @@ namespace
                 parameters.kickFocus = random.nextBool();
                 parameters.focus = 40.0f + random.nextFloat() * 360.0f;
                 parameters.kickStartFromLowEnd = random.nextBool();
+                parameters.kickStartFromFirstSound = random.nextBool();
                 // Off in a third of the changes, so that programs turn SMOOTH on and off as well as move it.
                 parameters.smooth = random.nextInt (3) == 0 ? 0.0f : random.nextFloat() * 100.0f;
             }

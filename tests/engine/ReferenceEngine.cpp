@@ -208,8 +208,9 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
             const auto trigger = audio && focusing ? kickDetector.process (sidechainMean, level)
                                : audio             ? onsetDetector.process (level)
                                                    : noteOn;
-            const auto kickStart = parameters.kickStartFromLowEnd ? LookaheadLine::Alignment::lowEndRise
-                                                                  : LookaheadLine::Alignment::riseFromFloor;
+            const auto kickStart = ! parameters.kickStartFromLowEnd       ? LookaheadLine::Alignment::riseFromFloor
+                                   : parameters.kickStartFromFirstSound ? LookaheadLine::Alignment::firstSound
+                                                                        : LookaheadLine::Alignment::lowEndRise;
             const auto alignment = audio && focusing ? kickStart
                                  : audio             ? LookaheadLine::Alignment::quietOnset
                                                      : LookaheadLine::Alignment::none;

@@ -501,6 +501,8 @@ TEST_P (KitDefaults, ANewInstanceFindsTheKicks)
     {
         int kicks = 0, matched = 0, grooves = 0;
         double f1 = 0.0;
+        // Starts from 2 ms before the kick's first sound to 1 ms after it.
+        int onTime = 0;
     };
     std::map<std::string, Totals> totals;
     std::ostringstream text;
@@ -522,13 +524,17 @@ TEST_P (KitDefaults, ANewInstanceFindsTheKicks)
         auto& t = totals[split];
         t.kicks += s.onsets;
         t.matched += s.matched;
+
+        for (const auto& m : OnsetScore::match (g.onsets, found.starts, window))
+            t.onTime += m.detection - m.onset >= samplesOf (-2.0) && m.detection - m.onset <= samplesOf (1.0) ? 1 : 0;
         t.f1 += s.f1;
         ++t.grooves;
     }
 
     for (const auto& [split, t] : totals)
         text << "  " << split << ": " << t.matched << " of " << t.kicks << " kicks start the curve, mean F1 "
-             << juce::String (t.f1 / t.grooves, 3) << "\n";
+             << juce::String (t.f1 / t.grooves, 3) << "; " << t.onTime << " of those start 2 ms before to 1 ms after "
+             << "the kick's first sound\n";
 
     std::cout << text.str() << std::endl;
     ASSERT_EQ (totals.size(), 2u) << "the kit grooves are rendered by the build (tests/material)";
@@ -537,6 +543,10 @@ TEST_P (KitDefaults, ANewInstanceFindsTheKicks)
     {
         EXPECT_GE ((double) t.matched / t.kicks, 0.9) << split;
         EXPECT_GE (t.f1 / t.grooves, 0.75) << split;
+
+        // With lookahead the curve starts at the kick's first sound, a quiet click before its body included.
+        if (lookahead)
+            EXPECT_GE ((double) t.onTime / t.matched, 0.8) << split;
     }
 }
 

@@ -147,7 +147,7 @@ TEST (PluginStateLayout, WrittenXmlFollowsTheLayoutAttributeByAttribute)
     EXPECT_EQ (xml->getStringAttribute ("curveVersion"), "8");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1000");
     EXPECT_EQ (xml->getStringAttribute ("snapToGrid"), "1");
-    EXPECT_EQ (xml->getStringAttribute ("kickStart"), "2");
+    EXPECT_EQ (xml->getStringAttribute ("kickStart"), "3");
 
     const auto children = childrenOf (*xml);
     ASSERT_EQ (children.size(), kParameterIds.size() + 2);
@@ -418,11 +418,12 @@ TEST_F (PluginStateTest, AStateFromBeforeTheKickFocusRestoresWithTheFullRangeDet
 
 TEST_F (PluginStateTest, TheKickStartRuleStaysWithTheProject)
 {
-    // A new instance looks for the kick's low end; a project keeps the rule it was saved with, and one from 1.14 (the
-    // kick focus saved, no rule named) finds kicks' starts as 1.14 did. Before the focus existed the rule did not
-    // matter: whoever turns the focus on there gets the current one.
+    // A new instance looks for the kick's first sound; a project keeps the rule it was saved with (1.15 and 1.16
+    // saved the low end's rise), and one from 1.14 (the kick focus saved, no rule named) finds kicks' starts as 1.14
+    // did. Before the focus existed the rule did not matter: whoever turns the focus on there gets the current one.
+    // A rule from a newer version gets the newest this one knows.
     using KickStart = PluginState::KickStart;
-    ASSERT_EQ (processor.getKickStart(), KickStart::lowEndRise);
+    ASSERT_EQ (processor.getKickStart(), KickStart::firstSound);
 
     struct Case
     {
@@ -434,9 +435,10 @@ TEST_F (PluginStateTest, TheKickStartRuleStaysWithTheProject)
     const Case cases[] = { { "kickStart=\"1\"", true, KickStart::broadRise },
                            { "kickStart=\"2\"", true, KickStart::lowEndRise },
                            { "kickStart=\"1\"", false, KickStart::broadRise },
-                           { "kickStart=\"3\"", true, KickStart::lowEndRise },
+                           { "kickStart=\"3\"", true, KickStart::firstSound },
+                           { "kickStart=\"4\"", true, KickStart::firstSound },
                            { "", true, KickStart::broadRise },
-                           { "", false, KickStart::lowEndRise } };
+                           { "", false, KickStart::firstSound } };
 
     for (const auto& c : cases)
     {

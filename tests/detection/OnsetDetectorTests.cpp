@@ -1,4 +1,4 @@
-#include "engine/OnsetDetector.h"
+#include "detection/OnsetDetector.h"
 
 #include <gtest/gtest.h>
 

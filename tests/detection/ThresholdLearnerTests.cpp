@@ -1,4 +1,4 @@
-#include "engine/ThresholdLearner.h"
+#include "detection/ThresholdLearner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/KickDetector.h"
-#include "engine/ThresholdLearner.h"
+#include "detection/KickDetector.h"
+#include "detection/ThresholdLearner.h"
 
 #include <gtest/gtest.h>
 
