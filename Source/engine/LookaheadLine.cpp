@@ -59,6 +59,7 @@ void LookaheadLine::prepare (double sampleRate)
     lowEnd.design (std::min (2000.0, 0.4 * sampleRate), sampleRate, true);
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
     frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + riseGap + riseFloorLength), EngineFrame {});
+    ringSize = (int) frames.size();
     lowLevels.assign (frames.size(), 0.0f);
     reset (audioDelayFor (sampleRate));
 }
