@@ -349,6 +349,9 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
     auto depths = amountSmoother;
     auto gains = gainSmoother;
     auto smoother = smoothing.running();
+    // Where SMOOTH's window only moves on over the chunk, the loop reads each gain ahead into the chunk and the
+    // window runs over them after it.
+    const auto steadyLead = smoother.steadyLeadFor (std::numeric_limits<int>::max());
     auto samplePhase = phase;
     const auto phaseAt = [&] (int blockSample)
     {
@@ -364,28 +367,28 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
         const auto blend = table.nextBlend();
         const auto depth = depths.getNextValue();
 
+        // The gains are worked out ahead of the instant they centre on: the beat tells where the curve will be.
+        // The phases found for them in this block are kept for the display, which asks for them again.
+        const auto gainAt = [&] (int ahead)
+        {
+            if (! timing.playing)
+            {
+                gains.setTargetValue (1.0f);
+            }
+            else
+            {
+                const auto at = chunk.start + i + ahead;
+                const auto aheadPhase = phaseAt (at);
+                syncPhases[(size_t) (at & syncPhaseMask)] = aheadPhase;
+                gains.setTargetValue (1.0f - (1.0f - table.levelAt (aheadPhase, blend)) * depth);
+            }
+
+            return gains.getNextValue();
+        };
+
         if (smoother.isOn())
         {
-            // The gains are worked out ahead of the instant they centre on: the beat tells where the curve will be.
-            // The phases found for them in this block are kept for the display, which asks for them again.
-            const auto gainAt = [&] (int ahead)
-            {
-                if (! timing.playing)
-                {
-                    gains.setTargetValue (1.0f);
-                }
-                else
-                {
-                    const auto at = chunk.start + i + ahead;
-                    const auto aheadPhase = phaseAt (at);
-                    syncPhases[(size_t) (at & syncPhaseMask)] = aheadPhase;
-                    gains.setTargetValue (1.0f - (1.0f - table.levelAt (aheadPhase, blend)) * depth);
-                }
-
-                return gains.getNextValue();
-            };
-
-            chunk.gain[k] = smoother.next (std::numeric_limits<int>::max(), gainAt);
+            chunk.gain[k] = steadyLead >= 0 ? gainAt (steadyLead) : smoother.next (std::numeric_limits<int>::max(), gainAt);
 
             if (timing.playing)
             {
@@ -412,6 +415,9 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
         chunk.gain[k] = smoother.fadeOut (gains.getNextValue());
     });
 
+    if (steadyLead >= 0)
+        smoother.runSteady (chunk.gain.data(), chunk.gain.data(), chunk.length);
+
     amountSmoother = depths;
     gainSmoother = gains;
     smoothing.keep (smoother);
@@ -432,6 +438,8 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
     auto smoother = smoothing.running();
+    // As in SYNC: where SMOOTH's window only moves on, the loop keeps the gains it reads and the window runs after.
+    const auto steadyLead = smoother.steadyLeadFor (lookaheadLine.getDelay());
     const EngineFrame* lastLeft = nullptr;
 
     // Each instant enters the line as soon as it is split, so the line's work runs while the filters wait.
@@ -492,7 +500,8 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
 
         // The instant that leaves the line; its audio parts follow through the parts delay below. SMOOTH reads the
         // gains still in the line ahead of it.
-        chunk.gain[k] = smoother.isOn() ? smoother.next (lookaheadLine.getDelay(),
+        chunk.gain[k] = steadyLead >= 0 ? lookaheadLine.gainAhead (steadyLead)
+                      : smoother.isOn() ? smoother.next (lookaheadLine.getDelay(),
                                                          [this] (int ahead) { return lookaheadLine.gainAhead (ahead); })
                                         : smoother.fadeOut (delayed.gain);
         chunk.triggerStart[k] = delayed.triggerStart;
@@ -504,6 +513,9 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
             chunk.triggerPeriodMs[k] = delayed.periodMs;
         }
     });
+
+    if (steadyLead >= 0)
+        smoother.runSteady (chunk.gain.data(), chunk.gain.data(), chunk.length);
 
     amountSmoother = depths;
     smoothing.keep (smoother);

@@ -18,6 +18,7 @@ void SmoothingStage::prepare (double sampleRate)
     window.halfWidth = 0;
     window.targetHalfWidth = 0;
     window.sumsValid = false;
+    window.steadyLead = -1;
     window.fadeLength = std::max (1, (int) std::lround (0.002 * sampleRate));
     window.fadeLeft = 0;
 }
@@ -45,6 +46,9 @@ void SmoothingStage::setHalfWidth (int newHalfWidth, float appliedGain) noexcept
     }
 
     window.targetHalfWidth = newHalfWidth;
+
+    if (newHalfWidth != window.halfWidth)
+        window.steadyLead = -1;
 }
 
 void SmoothingStage::Window::moveWindow (std::int64_t newCentre, int newHalfWidth) noexcept

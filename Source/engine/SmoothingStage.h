@@ -60,6 +60,7 @@ public:
         {
             filled = now - 1;
             sumsValid = false;
+            steadyLead = -1;
         }
 
         /** How many instants from the next one on were read ahead already: the next read is of the instant that
@@ -71,28 +72,62 @@ public:
         template <typename Source>
         float next (int reach, Source&& gainAhead) noexcept
         {
-            const auto h = halfWidth;
-            const auto lead = reach < h ? reach : h;
+            const auto lead = reach < halfWidth ? reach : halfWidth;
 
-            // Most instants move the window on by one sample at its width and read one new gain: that step runs
-            // inline. The two gains it drops from its sums are read before the new one is stored.
-            if (targetHalfWidth == h && h > 0 && sumsValid && filled == now + lead - 1 && centre + h == filled)
+            if (lead == steadyLead)
             {
-                const auto gain = toFixed (gainAhead (lead));
-                const auto middle = at (centre);
-                const auto leaving = at (centre - h - 1);
-                at (filled + 1) = gain;
-                ++filled;
-                ++centre;
-                ahead += gain - middle;
-                behind += middle - leaving;
-                triangle += ahead - behind;
-                ++now;
-                lastOutput = (float) ((double) triangle * weightScale);
-                return lastOutput;
+                const auto gain = gainAhead (lead);
+                float out;
+                runSteady (&gain, &out, 1);
+                return out;
             }
 
             return nextAfterChange (reach, gainAhead);
+        }
+
+        /** How far ahead next() would read its one new gain if the window only moves on by one sample at its
+            width: then every instant does until the half width is set again, reading that far ahead (for the
+            same `reach`). -1 where an instant is not that simple. */
+        int steadyLeadFor (int reach) const noexcept
+        {
+            const auto lead = reach < halfWidth ? reach : halfWidth;
+            return lead == steadyLead ? lead : -1;
+        }
+
+        /** The same as next() at each of `count` instants for which steadyLeadFor() gave a lead, with `gains[k]`
+            the gain read that far ahead of the k-th; the applied gains go to `out` (which may be `gains`). A run
+            over many instants keeps its sums in registers, clear of the work that reads the gains. */
+        void runSteady (const float* gains, float* out, int count) noexcept
+        {
+            const auto h = (std::int64_t) halfWidth;
+            auto c = centre;
+            auto sumAhead = ahead;
+            auto sumBehind = behind;
+            auto sum = triangle;
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto gain = toFixed (gains[k]);
+                const auto middle = at (c);
+                const auto leaving = at (c - h - 1);
+                at (c + h + 1) = gain;
+                ++c;
+                sumAhead += gain - middle;
+                sumBehind += middle - leaving;
+                sum += sumAhead - sumBehind;
+                out[k] = (float) ((double) sum * weightScale);
+            }
+
+            if (count <= 0)
+                return;
+
+            centre = c;
+            filled = c + h;
+            now += count;
+            ahead = sumAhead;
+            behind = sumBehind;
+            triangle = sum;
+            lastOutput = out[count - 1];
         }
 
         /** While off: the gain to apply in place of `gain`. A trigger mode's line may have reshaped gains after
@@ -147,6 +182,10 @@ public:
             if (! isOn())
                 fadeLeft = fadeLength;
 
+            // Where the window reached its width and read nothing beyond its newest gain, each instant from here
+            // on moves it by one sample, reading as far ahead as this one did (for the same reach).
+            steadyLead = targetHalfWidth == halfWidth && halfWidth > 0 && sumsValid && filled == newest
+                       ? (int) (newest + 1 - now) : -1;
             return lastOutput;
         }
 
@@ -170,6 +209,8 @@ public:
         std::int64_t ahead = 0;
         std::int64_t behind = 0;
         std::int64_t triangle = 0;
+        // The lead at which next() moves the window by one sample, or -1; see steadyLeadFor().
+        int steadyLead = -1;
         // The gain given last, and the fade from it once off.
         float lastOutput = 1.0f;
         float fadeOffset = 0.0f;
