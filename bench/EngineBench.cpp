@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ namespace
         juce::AudioBuffer<float> music, kicks;
     };
 
+    /** SMOOTH as new instances have it, unless `smooth` (in percent) says otherwise. */
     void runEngine (benchmark::State& state, TriggerMode mode, bool band, double rate, int blockSize,
-                    bool kickFocus = true)
+                    bool kickFocus = true, std::optional<float> smooth = {})
     {
         MarluneProcessor processor;
         BenchPlayHead playHead;
@@ -81,6 +83,9 @@ namespace
         set (ParameterIds::noteTrigger, mode == TriggerMode::Note ? 1.0f : 0.0f);
         set (ParameterIds::band, band ? 1.0f : 0.0f);
         set (ParameterIds::kickFocus, kickFocus ? 1.0f : 0.0f);
+
+        if (smooth.has_value())
+            set (ParameterIds::smooth, *smooth);
 
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSize);
@@ -200,7 +205,8 @@ namespace
     }
 
     /** Every mode with BAND ONLY off and on beside the kernel, at 44.1 and 48 kHz in blocks of 64, 512 and 2048:
-        the groups are named "Engine<rate>k<block>". */
+        the groups are named "Engine<rate>k<block>". SMOOTH is at its default there; at 48 kHz in blocks of 512 each
+        case also runs with SMOOTH off ("SmoothOff") and at 100 % ("Smooth100"), against the same kernel. */
     const bool engineCasesRegistered = []
     {
         // AUDIO with the kick focus, as new instances have it, and with the full-range detection of older projects.
@@ -217,9 +223,22 @@ namespace
                                               [=] (benchmark::State& s) { baselineKernel (s, rate, blockSize); });
 
                 for (const auto& m : modes)
+                {
                     for (const auto band : { false, true })
-                        benchmark::RegisterBenchmark ((group + m.name + (band ? "BandOnly" : "")).c_str(),
+                    {
+                        const auto name = group + m.name + (band ? "BandOnly" : "");
+                        benchmark::RegisterBenchmark (name.c_str(),
                                                       [=] (benchmark::State& s) { runEngine (s, m.mode, band, rate, blockSize, m.kickFocus); });
+
+                        if (rate < 48000.0 || blockSize != 512)
+                            continue;
+
+                        for (const auto smooth : { 0.0f, 100.0f })
+                            benchmark::RegisterBenchmark ((name + (smooth > 0.0f ? "Smooth100" : "SmoothOff")).c_str(),
+                                                          [=] (benchmark::State& s)
+                                                          { runEngine (s, m.mode, band, rate, blockSize, m.kickFocus, smooth); });
+                    }
+                }
             }
         }
 

@@ -47,6 +47,14 @@ void DuckingEngine::prepare (double newSampleRate, int maximumBlockSize, const E
     gainSmoother.reset (sampleRate, 0.0007);
     gainSmoother.setCurrentAndTargetValue (1.0f);
     smoothing.prepare (sampleRate);
+    // The display reads a phase at most the widest half window after it was stored.
+    auto phaseRing = 1;
+
+    while (phaseRing <= SmoothingStage::halfWidthFor (100.0f, sampleRate))
+        phaseRing *= 2;
+
+    syncPhases.assign ((size_t) phaseRing, 0.0);
+    syncPhaseMask = phaseRing - 1;
     appliedGain = 1.0f;
     onsetDetector.prepare (sampleRate);
     kickDetector.prepare (sampleRate);
@@ -148,6 +156,8 @@ void DuckingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBu
 
     // SMOOTH may move with every block: the stage glides to its new width from where it is.
     smoothing.setHalfWidth (SmoothingStage::halfWidthFor (parameters.smooth, sampleRate), appliedGain);
+    // The instants read ahead in earlier blocks had their phases from those blocks' beat positions.
+    firstSyncPhase = smoothing.readAhead();
 
     const auto focus = mode == TriggerMode::Audio && parameters.kickFocus;
     kickStart = ! parameters.kickStartFromLowEnd       ? LookaheadLine::Alignment::riseFromFloor
@@ -339,7 +349,17 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
     // Local copies stay in registers over the chunk; the members would be stored and read back every sample.
     auto depths = amountSmoother;
     auto gains = gainSmoother;
+    auto smoother = smoothing.running();
+    // Where SMOOTH's window only moves on over the chunk, the loop reads each gain ahead into the chunk and the
+    // window runs over them after it.
+    const auto steadyLead = smoother.steadyLeadFor (std::numeric_limits<int>::max());
     auto samplePhase = phase;
+    const auto phaseAt = [&] (int blockSample)
+    {
+        // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
+        const auto periods = (timing.beatPosition + (double) blockSample * timing.beatsPerSample) / timing.periodBeats;
+        return periods - std::floor (periods);
+    };
 
     // The gains do not depend on the split, so they are worked out in its loop, while the filters wait.
     const auto overflowed = splitChunk (chunk, output, sidechain, [&] (int i)
@@ -348,41 +368,42 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
         const auto blend = table.nextBlend();
         const auto depth = depths.getNextValue();
 
-        if (smoothing.isOn())
+        // The gains are worked out ahead of the instant they centre on: the beat tells where the curve will be.
+        // The phases found for them in this block are kept for the display, which asks for them again.
+        const auto gainAt = [&] (int ahead)
         {
-            // The gains are worked out ahead of the instant they centre on: the beat tells where the curve will be.
-            const auto gainAt = [&] (int ahead)
+            if (! timing.playing)
             {
-                if (! timing.playing)
-                {
-                    gains.setTargetValue (1.0f);
-                }
-                else
-                {
-                    const auto periods = (timing.beatPosition + (double) (chunk.start + i + ahead) * timing.beatsPerSample)
-                                       / timing.periodBeats;
-                    gains.setTargetValue (1.0f - (1.0f - table.levelAt (periods - std::floor (periods), blend)) * depth);
-                }
+                gains.setTargetValue (1.0f);
+            }
+            else
+            {
+                const auto at = chunk.start + i + ahead;
+                const auto aheadPhase = phaseAt (at);
+                syncPhases[(size_t) (at & syncPhaseMask)] = aheadPhase;
+                gains.setTargetValue (1.0f - (1.0f - table.levelAt (aheadPhase, blend)) * depth);
+            }
 
-                return gains.getNextValue();
-            };
+            return gains.getNextValue();
+        };
+
+        if (smoother.isOn())
+        {
+            chunk.gain[k] = steadyLead >= 0 ? gainAt (steadyLead) : smoother.next (std::numeric_limits<int>::max(), gainAt);
 
             if (timing.playing)
             {
-                const auto periods = (timing.beatPosition + (double) (chunk.start + i) * timing.beatsPerSample) / timing.periodBeats;
-                samplePhase = periods - std::floor (periods);
+                const auto at = chunk.start + i;
+                samplePhase = at >= firstSyncPhase ? syncPhases[(size_t) (at & syncPhaseMask)] : phaseAt (at);
                 chunk.phase[k] = samplePhase;
             }
 
-            chunk.gain[k] = smoothing.next (std::numeric_limits<int>::max(), gainAt);
             return;
         }
 
         if (timing.playing)
         {
-            // x - floor (x) is exact and equals fmod (x, 1) made non-negative, at a fraction of its cost.
-            const auto periods = (timing.beatPosition + (double) (chunk.start + i) * timing.beatsPerSample) / timing.periodBeats;
-            samplePhase = periods - std::floor (periods);
+            samplePhase = phaseAt (chunk.start + i);
             chunk.phase[k] = samplePhase;
 
             gains.setTargetValue (1.0f - (1.0f - table.levelAt (samplePhase, blend)) * depth);
@@ -392,11 +413,15 @@ void DuckingEngine::splitWithSyncGains (Chunk& chunk, const Output& output, cons
             gains.setTargetValue (1.0f);
         }
 
-        chunk.gain[k] = smoothing.fadeOut (gains.getNextValue());
+        chunk.gain[k] = smoother.fadeOut (gains.getNextValue());
     });
+
+    if (steadyLead >= 0)
+        smoother.runSteady (chunk.gain.data(), chunk.gain.data(), chunk.length);
 
     amountSmoother = depths;
     gainSmoother = gains;
+    smoothing.keep (smoother);
     phase = samplePhase;
 
     for (int c = 0; c < output.numChannels; ++c)
@@ -413,6 +438,9 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
     constexpr auto isAudio = mode == TriggerMode::Audio;
     bandSplitter.nextMixes (chunk.bandMix.data(), chunk.length);
     auto depths = amountSmoother;
+    auto smoother = smoothing.running();
+    // As in SYNC: where SMOOTH's window only moves on, the loop keeps the gains it reads and the window runs after.
+    const auto steadyLead = smoother.steadyLeadFor (lookaheadLine.getDelay());
     const EngineFrame* lastLeft = nullptr;
 
     // Each instant enters the line as soon as it is split, so the line's work runs while the filters wait.
@@ -473,9 +501,10 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
 
         // The instant that leaves the line; its audio parts follow through the parts delay below. SMOOTH reads the
         // gains still in the line ahead of it.
-        chunk.gain[k] = smoothing.isOn() ? smoothing.next (lookaheadLine.getDelay(),
-                                                           [this] (int ahead) { return lookaheadLine.gainAhead (ahead); })
-                                         : smoothing.fadeOut (delayed.gain);
+        chunk.gain[k] = steadyLead >= 0 ? lookaheadLine.gainAhead (steadyLead)
+                      : smoother.isOn() ? smoother.next (lookaheadLine.getDelay(),
+                                                         [this] (int ahead) { return lookaheadLine.gainAhead (ahead); })
+                                        : smoother.fadeOut (delayed.gain);
         chunk.triggerStart[k] = delayed.triggerStart;
         chunk.frameSample[k] = delayed.sampleIndex;
 
@@ -486,7 +515,11 @@ void DuckingEngine::splitWithTriggeredGains (Chunk& chunk, const Output& output,
         }
     });
 
+    if (steadyLead >= 0)
+        smoother.runSteady (chunk.gain.data(), chunk.gain.data(), chunk.length);
+
     amountSmoother = depths;
+    smoothing.keep (smoother);
 
     // The gain heard last, held for a switch of the lookahead.
     if (lastLeft != nullptr)

@@ -16,6 +16,7 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 // Inlines every call inside a function. The per-sample loops run up to a seventh faster with it: left to itself the
 // compiler kept the curve lookup (and in AUDIO the attack watcher) out of them.
@@ -174,6 +175,12 @@ private:
     juce::SmoothedValue<float> amountSmoother;
     juce::SmoothedValue<float> gainSmoother;
     SmoothingStage smoothing;
+    // In SYNC with SMOOTH on: the phase of each instant whose gain was read ahead in this block, by its sample in the
+    // block (as many as the ring holds), and the first such sample; the display reads them rather than work them out
+    // again.
+    std::vector<double> syncPhases;
+    int syncPhaseMask = 0;
+    int firstSyncPhase = 0;
     // The gain applied to the last sample: where SMOOTH starts from when it is turned on.
     float appliedGain = 1.0f;
 

@@ -53,7 +53,8 @@ void LookaheadLine::prepare (double sampleRate)
     entryLength = std::max (1, (int) std::lround (sampleRate * 0.002));
     // Beyond the longest delay, the ring keeps the floor a kick's rise is judged against.
     frames.assign ((size_t) (audioDelayFor (sampleRate) + 1 + KickStartFinder::floorReachFor (sampleRate)), EngineFrame {});
-    kickStartFinder.prepare (sampleRate, (int) frames.size());
+    ringSize = (int) frames.size();
+    kickStartFinder.prepare (sampleRate, ringSize);
     reset (audioDelayFor (sampleRate));
 }
 

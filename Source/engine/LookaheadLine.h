@@ -89,12 +89,11 @@ public:
         delay. A trigger may still change the frames ahead of the one that left. */
     float gainAhead (int ahead) const noexcept
     {
-        if (frames.empty())
+        if (ringSize == 0)
             return spare.gain;
 
-        const auto size = (int) frames.size();
         const auto slot = writeIndex - 1 - delay + ahead;
-        return frames[(size_t) (slot < 0 ? slot + size : slot)].gain;
+        return frames[(size_t) (slot < 0 ? slot + ringSize : slot)].gain;
     }
     int getRampLength() const noexcept { return rampLength; }
     int getLookback() const noexcept { return lookback; }
@@ -132,10 +131,9 @@ private:
     const EngineFrame& leave() noexcept
     {
         // The ring holds one frame more than the longest delay it is given, so one wrap each way does.
-        const auto size = (int) frames.size();
-        const auto exitSlot = writeIndex >= delay ? writeIndex - delay : writeIndex - delay + size;
+        const auto exitSlot = writeIndex >= delay ? writeIndex - delay : writeIndex - delay + ringSize;
         ++sampleCount;
-        writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
+        writeIndex = writeIndex + 1 < ringSize ? writeIndex + 1 : 0;
         return frames[(size_t) exitSlot];
     }
 
@@ -151,6 +149,8 @@ private:
                                             double endPosition, const GainTableView& levelAt) noexcept;
 
     std::vector<EngineFrame> frames;
+    // The ring's length as an int: the vector works it out from its ends, a multiplication every instant.
+    int ringSize = 0;
     // Until prepare() frames pass straight through this one.
     EngineFrame spare;
     int writeIndex = 0;

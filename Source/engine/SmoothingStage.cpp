@@ -13,12 +13,14 @@ void SmoothingStage::prepare (double sampleRate)
         size *= 2;
 
     ring.assign ((size_t) size, toFixed (1.0f));
-    mask = size - 1;
-    halfWidth = 0;
-    targetHalfWidth = 0;
-    sumsValid = false;
-    fadeLength = std::max (1, (int) std::lround (0.002 * sampleRate));
-    fadeLeft = 0;
+    window.ring = ring.data();
+    window.mask = size - 1;
+    window.halfWidth = 0;
+    window.targetHalfWidth = 0;
+    window.sumsValid = false;
+    window.steadyLead = -1;
+    window.fadeLength = std::max (1, (int) std::lround (0.002 * sampleRate));
+    window.fadeLeft = 0;
 }
 
 int SmoothingStage::halfWidthFor (float percent, double sampleRate) noexcept
@@ -36,17 +38,20 @@ void SmoothingStage::setHalfWidth (int newHalfWidth, float appliedGain) noexcept
 
     if (newHalfWidth > 0 && ! isOn())
     {
-        fadeLeft = 0;
+        window.fadeLeft = 0;
         std::fill (ring.begin(), ring.end(), toFixed (appliedGain));
-        now = 0;
-        filled = -1;
-        sumsValid = false;
+        window.now = 0;
+        window.filled = -1;
+        window.sumsValid = false;
     }
 
-    targetHalfWidth = newHalfWidth;
+    window.targetHalfWidth = newHalfWidth;
+
+    if (newHalfWidth != window.halfWidth)
+        window.steadyLead = -1;
 }
 
-void SmoothingStage::moveWindow (std::int64_t newCentre, int newHalfWidth) noexcept
+void SmoothingStage::Window::moveWindow (std::int64_t newCentre, int newHalfWidth) noexcept
 {
     // The half width glides a sample at a time, and the centre moves up to two samples (one more while a lead
     // shorter than the window shrinks): each step is a constant cost. Anything else is summed afresh.
@@ -84,7 +89,7 @@ void SmoothingStage::moveWindow (std::int64_t newCentre, int newHalfWidth) noexc
     weightScale = 1.0 / ((double) (h + 1) * (double) (h + 1) * kOne);
 }
 
-void SmoothingStage::sumAround (std::int64_t newCentre, int newHalfWidth) noexcept
+void SmoothingStage::Window::sumAround (std::int64_t newCentre, int newHalfWidth) noexcept
 {
     centre = newCentre;
     halfWidth = newHalfWidth;

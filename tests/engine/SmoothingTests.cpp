@@ -1,3 +1,4 @@
+#include "ReferenceSmoothing.h"
 #include "curves/FactoryShapes.h"
 #include "engine/DuckingEngine.h"
 #include "engine/SmoothingStage.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -191,6 +194,62 @@ TEST (Smoothing, TheRunningSumsStayExactOverLongRunsAndWidthChanges)
         last = stage.next (300, [] (int) { return 0.3f; });
 
     EXPECT_EQ (last, 0.3f);
+}
+
+TEST (Smoothing, RunsOverSteadyInstantsGiveTheBitsOfOneInstantAtATime)
+{
+    // The engine takes the instants where the window only moves on in runs, over a chunk at a time; the plain stage
+    // sums every window afresh, one instant at a time. Widths glide, the reach and the runs' lengths vary.
+    SmoothingStage stage;
+    ReferenceSmoothing reference;
+    stage.prepare (kRate);
+    reference.prepare (kRate);
+    juce::Random random (11);
+    const auto gainOf = [] (std::int64_t instant) { return (float) ((instant * 7919) % 1001) / 1000.0f; };
+    const auto bitsOf = [] (float x) { std::uint32_t bits; std::memcpy (&bits, &x, sizeof (bits)); return bits; };
+    std::int64_t now = 0;
+    auto steadyRuns = 0;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        const auto half = random.nextInt (5) == 0 ? 0 : 1 + random.nextInt (480);
+        const auto reach = random.nextInt (3) == 0 ? std::numeric_limits<int>::max() : random.nextInt (800);
+        stage.setHalfWidth (half, 0.5f);
+        reference.setHalfWidth (half, 0.5f);
+        ASSERT_EQ (stage.isOn(), reference.isOn());
+
+        for (int i = 0; i < 400 && stage.isOn();)
+        {
+            std::vector<float> out ((size_t) (1 + random.nextInt (32)));
+            auto window = stage.running();
+            const auto lead = window.steadyLeadFor (reach);
+
+            if (lead >= 0)
+            {
+                for (size_t k = 0; k < out.size(); ++k)
+                    out[k] = gainOf (now + (std::int64_t) k + lead);
+
+                window.runSteady (out.data(), out.data(), (int) out.size());
+                stage.keep (window);
+                ++steadyRuns;
+            }
+            else
+            {
+                out.resize (1);
+                out[0] = stage.next (reach, [&] (int ahead) { return gainOf (now + ahead); });
+            }
+
+            for (const auto gain : out)
+            {
+                const auto expected = reference.next (reach, [&] (int ahead) { return gainOf (now + ahead); });
+                ASSERT_EQ (bitsOf (gain), bitsOf (expected)) << "block " << block << ", instant " << now;
+                ++now;
+                ++i;
+            }
+        }
+    }
+
+    EXPECT_GT (steadyRuns, 1000);
 }
 
 TEST (Smoothing, NoGainStepIsSteeperThanTheSmoothingTimeAllowsInEveryMode)
