@@ -157,6 +157,20 @@ inline void DisplayCapture::gatherBin (Gathering& g, double position, float inpu
     if (bin != g.bin)
     {
         publishBin (g);
+
+        // A period of fewer samples than bins (1/32 at a fast tempo) steps over bins; those between two samples of
+        // the cycle take the later one's peaks, so that the picture has no holes.
+        for (auto skipped = g.bin + 1; g.bin >= 0 && skipped < bin; ++skipped)
+        {
+            g.bin = skipped;
+            g.input = inputPeak;
+            g.output = outputPeak;
+            g.sidechain = sidechainLevel;
+            g.cycleSidechain = std::max (g.cycleSidechain, sidechainLevel);
+            g.pending = true;
+            publishBin (g);
+        }
+
         g.bin = bin;
         g.input = g.output = g.sidechain = 0.0f;
     }
