@@ -66,7 +66,8 @@ private:
     void refreshLatencyReadout();
 
     void syncModeFromParameters();
-    /** Shows the length the engine plays: the note lengths, or `rate` and `triplet` in a project saved before them. */
+    /** The length the engine plays: the note lengths, or `rate` and `triplet` in a project saved before them. */
+    NoteLength getShownNoteLength() const;
     void showNoteLength();
     void noteLengthChosen();
     void showModeControls (TriggerMode mode);

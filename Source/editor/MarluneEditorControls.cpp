@@ -153,21 +153,39 @@ void MarluneEditor::syncModeFromParameters()
     showModeControls (item == 2 ? TriggerMode::Note : item == 1 ? TriggerMode::Audio : TriggerMode::Sync);
 }
 
+NoteLength MarluneEditor::getShownNoteLength() const
+{
+    auto& parameters = processorRef.getParameters();
+    const auto valueOf = [&parameters] (const char* id)
+    {
+        const auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    };
+
+    // The parameters' own values: their listeners, this window's among them, hear of a change before the values the
+    // processor reads have moved.
+    if (processorRef.followsNoteLengths())
+        return NoteLength::fromChoices (valueOf (ParameterIds::noteLength), valueOf (ParameterIds::feel));
+
+    return NoteLength::fromLegacy (valueOf (ParameterIds::rate), valueOf (ParameterIds::triplet));
+}
+
 void MarluneEditor::showNoteLength()
 {
-    const auto length = processorRef.getNoteLength();
+    const auto length = getShownNoteLength();
     rateBox.setSelectedId (length.value + 1, juce::dontSendNotification);
     feelBox.setSelectedId ((int) length.feel + 1, juce::dontSendNotification);
 }
 
 void MarluneEditor::noteLengthChosen()
 {
+    const auto value = rateBox.getSelectedId() - 1;
+    const auto feel = feelBox.getSelectedId() - 1;
+
     // A project saved before the note lengths first takes the length it plays now on them, so that the box not
     // touched keeps what it shows.
     processorRef.adoptNoteLengths();
-    const auto playing = processorRef.getNoteLength();
-    const auto value = rateBox.getSelectedId() - 1;
-    const auto feel = feelBox.getSelectedId() - 1;
+    const auto playing = getShownNoteLength();
 
     if (value >= 0 && value != playing.value)
         noteLengthAttachment->setValueAsCompleteGesture ((float) value);
