@@ -25,7 +25,9 @@ namespace
         Transport (HostedMarlune& instance, double tempo) : hosted (instance), bpm (tempo) {}
 
         /** Plays the beats from `from` to `to` from a new position, as a host does after a relocation or a loop jump,
-            and checks the gain against Classic 1 at the phase the song position gives, once `settleBeats` passed. */
+            and checks the gain against Classic 1 at the phase the song position gives, once `settleBeats` passed.
+            Just before a period start the curve is near its end, just after it near its start: a period that began
+            anywhere else shows. */
         void expectOnGrid (double periodBeats, double from, double to, double settleBeats)
         {
             const auto sampleRate = hosted.getSampleRate();
@@ -47,6 +49,11 @@ namespace
                 const auto beat = head.getPpqAtSample (i);
                 auto phase = beat / periodBeats;
                 phase -= std::floor (phase);
+
+                // Classic 1 falls at once where a period begins, which the 0.7 ms gain smoother follows over a few
+                // milliseconds: the checkpoints start 5 ms into each period.
+                if (phase * periodBeats * 60000.0 / bpm < 5.0)
+                    continue;
 
                 const auto expected = evaluateCurve (curve, (float) phase);
                 const auto tolerance = 0.002f + smootherAllowance (curve, phase, phasePerSample, sampleRate);
