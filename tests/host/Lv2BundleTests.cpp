@@ -145,8 +145,8 @@ TEST (Lv2Bundle, TurtleFilesMeetTheLv2SchemasButForThePortPropertiesOfParameters
             ADD_FAILURE() << error.message << ": " << error.statement.joinIntoString (" ");
     }
 
-    // Mode and Length are enumerations; the five switches are enumerations and toggles.
-    EXPECT_EQ (portPropertiesOfParameters, 2 + 5 * 2);
+    // Mode, the two lengths and Feel are enumerations; the five switches are enumerations and toggles.
+    EXPECT_EQ (portPropertiesOfParameters, 4 + 5 * 2);
 }
 
 TEST (Lv2Bundle, Lv2infoListsThePluginWithItsSidechainMidiLatencyAndBypassPorts)
