@@ -51,8 +51,14 @@ namespace ControlSetup
         box.addItemList ({ "SYNC", "AUDIO", "NOTE" }, 1);
     }
 
-    void addRateItems (juce::ComboBox& box)
+    void addNoteLengthItems (juce::ComboBox& box)
     {
-        box.addItemList ({ "1/8", "1/4", "1/2", "1/1" }, 1);
+        box.addItemList (noteLengthChoices(), 1);
+    }
+
+    void addFeelItems (juce::ComboBox& box)
+    {
+        for (const auto& feel : feelChoices())
+            box.addItem (feel.toUpperCase(), box.getNumItems() + 1);
     }
 }

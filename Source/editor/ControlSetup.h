@@ -19,6 +19,9 @@ namespace ControlSetup
     /** "SYNC", "AUDIO" and "NOTE" with IDs 1 to 3. */
     void addModeItems (juce::ComboBox& box);
 
-    /** The four note lengths with IDs 1 to 4, in the order of the `rate` choices. */
-    void addRateItems (juce::ComboBox& box);
+    /** The eight note lengths with IDs 1 to 8, in the order of the `noteLength` choices. */
+    void addNoteLengthItems (juce::ComboBox& box);
+
+    /** "PLAIN", "TRIPLET" and "DOTTED" with IDs 1 to 3, in the order of the `feel` choices. */
+    void addFeelItems (juce::ComboBox& box);
 }

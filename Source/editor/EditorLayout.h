@@ -43,7 +43,8 @@ namespace EditorLayout
     inline const juce::Rectangle<int> kFrequencyRange { 22, 350, 166, 86 };
     inline const juce::Rectangle<int> kModeBox { 439, 20, 94, 28 };
     inline const juce::Rectangle<int> kRateBox { 543, 20, 71, 28 };
-    inline const juce::Rectangle<int> kTripletButton { 624, 20, 98, 28 };
+    /** Plain, triplet or dotted, beside the note length. */
+    inline const juce::Rectangle<int> kFeelBox { 624, 20, 98, 28 };
     inline const juce::Rectangle<int> kGuideButton { 732, 20, 28, 28 };
     inline const juce::Rectangle<int> kSaveButton { 612, 68, 53, 22 };
     inline const juce::Rectangle<int> kLoadButton { 671, 68, 53, 22 };

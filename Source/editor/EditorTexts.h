@@ -23,8 +23,8 @@ namespace EditorTexts
                                                  "they are. Undo can restore the edit.";
     inline constexpr const char* kGuideTooltip = "Open the Marlune quick guide";
     inline constexpr const char* kAmountTooltip = "Ducking amount. The beak is the pointer. Double-click: 100%.";
-    inline constexpr const char* kTripletTooltip = "Triplet: 2/3 of the chosen note duration, locked to project "
-                                                   "tempo.";
+    inline constexpr const char* kFeelTooltip = "Plain, triplet (2/3 of the chosen note duration) or dotted (3/2 of "
+                                                "it), locked to project tempo.";
     inline constexpr const char* kLookaheadTooltip = "Starts the duck at the true start of each kick; adds 16 ms "
                                                      "latency (6 ms in NOTE). Turn off for live playing, or in hosts "
                                                      "that do not delay the sidechain.";

@@ -51,7 +51,11 @@ std::array<HelpPage::Section, HelpPage::kNumSections> HelpPage::makeSections()
                         "RESET restores only the selected preset's factory curve. UNDO and REDO include curve edits, "
                         "preset switches and resets." }) },
         { "TIMING & CLEAN AUDIO TRIGGERS",
-          paragraphs ({ "Choose a note length; TRIPLET makes it 2/3 as long. Project tempo controls the time axis.",
+          paragraphs ({ "Choose a note length from 1/32 to 4/1 (four bars), and beside it PLAIN, TRIPLET (2/3 as long) or "
+                        "DOTTED (half as long again). In SYNC the periods follow the project's grid from the song's "
+                        "start: 2/1 ducks from every odd bar, 4/1 from every fourth. Project tempo controls the time "
+                        "axis. A project saved with Marlune 1.16 or earlier keeps its length and plays its Length and "
+                        "Triplet automation until you choose a length here.",
                         "In AUDIO, KICK FOCUS listens to the kick's low band, so snares, toms, hats and bleed on a drum "
                         "bus, a loop or a kick mic do not start the duck. Move FOCUS down if toms start it; turn "
                         "KICK FOCUS off to hear the whole sidechain.",

@@ -41,7 +41,7 @@ MarluneEditor::MarluneEditor (MarluneProcessor& processorToEdit)
     for (auto* child : std::initializer_list<juce::Component*> { &curveEditor, &frequencyRange, &duckLogo,
                                                                 &brandLinkButton, &amountKnob, &thresholdSlider,
                                                                 &thresholdLabel, &modeBox, &rateBox, &bandButton,
-                                                                &tripletButton, &lookaheadButton, &snapButton,
+                                                                &feelBox, &lookaheadButton, &snapButton,
                                                                 &smoothSlider, &smoothLabel,
                                                                 &kickFocusButton, &focusSlider, &focusLabel,
                                                                 &learnButton, &saveButton,
@@ -92,7 +92,7 @@ void MarluneEditor::placeChildren()
     place (frequencyRange, layout::kFrequencyRange);
     place (modeBox, layout::kModeBox);
     place (rateBox, layout::kRateBox);
-    place (tripletButton, layout::kTripletButton);
+    place (feelBox, layout::kFeelBox);
     place (guideButton, layout::kGuideButton);
     place (saveButton, layout::kSaveButton);
     place (loadButton, layout::kLoadButton);
@@ -195,6 +195,8 @@ void MarluneEditor::timerCallback()
         setBounds (getX(), getY(), storedWidth, EditorLayout::heightForWidth (storedWidth));
 
     showModeControls (processorRef.getEffectiveMode());
+    // A restored project may switch between the pairs without moving a parameter.
+    showNoteLength();
     updateThresholdLabel();
     updateFocusControls();
     updateSmoothLabel();

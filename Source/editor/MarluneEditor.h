@@ -53,7 +53,6 @@ public:
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     void setUpControls();
@@ -67,6 +66,10 @@ private:
     void refreshLatencyReadout();
 
     void syncModeFromParameters();
+    /** The length the engine plays: the note lengths, or `rate` and `triplet` in a project saved before them. */
+    NoteLength getShownNoteLength() const;
+    void showNoteLength();
+    void noteLengthChosen();
     void showModeControls (TriggerMode mode);
     void updateThresholdLabel();
     void updateFocusControls();
@@ -104,7 +107,7 @@ private:
     juce::ComboBox modeBox;
     juce::ComboBox rateBox;
     juce::ToggleButton bandButton { "BAND ONLY" };
-    juce::ToggleButton tripletButton { "TRIPLET" };
+    juce::ComboBox feelBox;
     juce::ToggleButton lookaheadButton { "LOOKAHEAD" };
     juce::ToggleButton kickFocusButton { "KICK FOCUS" };
     juce::Slider focusSlider;
@@ -125,11 +128,14 @@ private:
     std::array<PresetButton, kNumPresets> presetTiles;
 
     std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<ComboBoxAttachment>> comboAttachments;
     std::unique_ptr<juce::ParameterAttachment> modeAttachment;
     std::unique_ptr<juce::ParameterAttachment> noteTriggerAttachment;
     std::unique_ptr<ButtonAttachment> bandAttachment;
-    std::unique_ptr<ButtonAttachment> tripletAttachment;
+    // The boxes show what plays, which in an old project is the old pair: all four are followed, the note lengths set.
+    std::unique_ptr<juce::ParameterAttachment> noteLengthAttachment;
+    std::unique_ptr<juce::ParameterAttachment> feelAttachment;
+    std::unique_ptr<juce::ParameterAttachment> legacyLengthAttachment;
+    std::unique_ptr<juce::ParameterAttachment> legacyTripletAttachment;
     std::unique_ptr<ButtonAttachment> lookaheadAttachment;
     std::unique_ptr<ButtonAttachment> kickFocusAttachment;
 

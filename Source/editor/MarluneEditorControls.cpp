@@ -26,11 +26,23 @@ void MarluneEditor::setUpControls()
 
     setUpModeBox();
 
-    ControlSetup::addRateItems (rateBox);
-    comboAttachments.push_back (std::make_unique<ComboBoxAttachment> (parameters, ParameterIds::rate, rateBox));
+    ControlSetup::addNoteLengthItems (rateBox);
+    ControlSetup::addFeelItems (feelBox);
+    feelBox.setComponentID ("feel");
+    const auto follow = [this] (float) { showNoteLength(); };
+    const auto attach = [&parameters, &follow] (const char* id)
+    {
+        return std::make_unique<juce::ParameterAttachment> (*parameters.getParameter (id), follow, nullptr);
+    };
+    noteLengthAttachment = attach (ParameterIds::noteLength);
+    feelAttachment = attach (ParameterIds::feel);
+    legacyLengthAttachment = attach (ParameterIds::rate);
+    legacyTripletAttachment = attach (ParameterIds::triplet);
+    rateBox.onChange = [this] { noteLengthChosen(); };
+    feelBox.onChange = [this] { noteLengthChosen(); };
+    showNoteLength();
 
     bandAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::band, bandButton);
-    tripletAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::triplet, tripletButton);
     lookaheadAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::lookahead, lookaheadButton);
     kickFocusAttachment = std::make_unique<ButtonAttachment> (parameters, ParameterIds::kickFocus, kickFocusButton);
 
@@ -62,7 +74,7 @@ void MarluneEditor::setUpControls()
     setUpPresetTiles();
 
     amountKnob.setTooltip (EditorTexts::kAmountTooltip);
-    tripletButton.setTooltip (EditorTexts::kTripletTooltip);
+    feelBox.setTooltip (EditorTexts::kFeelTooltip);
     lookaheadButton.setTooltip (EditorTexts::kLookaheadTooltip);
 
     // A setting of the window, not of the sound: no host parameter, saved with the window's width.
@@ -139,6 +151,47 @@ void MarluneEditor::syncModeFromParameters()
 
     modeBox.setSelectedId (item + 1, juce::dontSendNotification);
     showModeControls (item == 2 ? TriggerMode::Note : item == 1 ? TriggerMode::Audio : TriggerMode::Sync);
+}
+
+NoteLength MarluneEditor::getShownNoteLength() const
+{
+    auto& parameters = processorRef.getParameters();
+    const auto valueOf = [&parameters] (const char* id)
+    {
+        const auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    };
+
+    // The parameters' own values: their listeners, this window's among them, hear of a change before the values the
+    // processor reads have moved.
+    if (processorRef.followsNoteLengths())
+        return NoteLength::fromChoices (valueOf (ParameterIds::noteLength), valueOf (ParameterIds::feel));
+
+    return NoteLength::fromLegacy (valueOf (ParameterIds::rate), valueOf (ParameterIds::triplet));
+}
+
+void MarluneEditor::showNoteLength()
+{
+    const auto length = getShownNoteLength();
+    rateBox.setSelectedId (length.value + 1, juce::dontSendNotification);
+    feelBox.setSelectedId ((int) length.feel + 1, juce::dontSendNotification);
+}
+
+void MarluneEditor::noteLengthChosen()
+{
+    const auto value = rateBox.getSelectedId() - 1;
+    const auto feel = feelBox.getSelectedId() - 1;
+
+    // A project saved before the note lengths first takes the length it plays now on them, so that the box not
+    // touched keeps what it shows.
+    processorRef.adoptNoteLengths();
+    const auto playing = getShownNoteLength();
+
+    if (value >= 0 && value != playing.value)
+        noteLengthAttachment->setValueAsCompleteGesture ((float) value);
+
+    if (feel >= 0 && feel != (int) playing.feel)
+        feelAttachment->setValueAsCompleteGesture ((float) feel);
 }
 
 void MarluneEditor::showModeControls (TriggerMode mode)

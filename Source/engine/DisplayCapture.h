@@ -123,6 +123,7 @@ private:
     };
 
     static constexpr int kMaxPending = 16;
+    static constexpr int kMaxFilledBins = 8;
 
     /** The bin of a position, the ends clamped and NaN in bin 0; two clamps instead of branches. */
     static int binFor (double position) noexcept
@@ -157,6 +158,21 @@ inline void DisplayCapture::gatherBin (Gathering& g, double position, float inpu
     if (bin != g.bin)
     {
         publishBin (g);
+
+        // A period of fewer samples than bins (1/32 at a fast tempo) steps over bins; those between two samples of
+        // the cycle take the later one's peaks, so that the picture has no holes. One sample's step spans at most
+        // kMaxFilledBins down to periods of 128 samples; a wider gap is left unwritten.
+        for (auto skipped = g.bin + 1; g.bin >= 0 && bin - g.bin <= kMaxFilledBins + 1 && skipped < bin; ++skipped)
+        {
+            g.bin = skipped;
+            g.input = inputPeak;
+            g.output = outputPeak;
+            g.sidechain = sidechainLevel;
+            g.cycleSidechain = std::max (g.cycleSidechain, sidechainLevel);
+            g.pending = true;
+            publishBin (g);
+        }
+
         g.bin = bin;
         g.input = g.output = g.sidechain = 0.0f;
     }

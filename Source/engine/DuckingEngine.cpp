@@ -6,8 +6,6 @@
 
 namespace
 {
-    constexpr std::array<double, 4> kPeriodBeats { 0.5, 1.0, 2.0, 4.0 };
-
     // The onset floor of the lookahead line, and how long the sidechain may stay under it before the window says
     // that no signal arrives: long enough for a breakdown without kicks.
     constexpr float kSidechainFloor = 0.001f;
@@ -134,8 +132,7 @@ DuckingEngine::Timing DuckingEngine::computeTiming (const EngineParameters& para
     if (position.ppqPosition.has_value() && std::isfinite (*position.ppqPosition))
         timing.beatPosition = *position.ppqPosition;
 
-    const auto rateIndex = juce::jlimit (0, 3, (int) parameters.rate);
-    timing.periodBeats = kPeriodBeats[(size_t) rateIndex] * (parameters.triplet > 0.5f ? 2.0 / 3.0 : 1.0);
+    timing.periodBeats = parameters.length.beats();
     timing.beatsPerSample = tempo / (sampleRate * 60.0);
     timing.increment = timing.beatsPerSample / timing.periodBeats;
     timing.periodMs = 1000.0 / (timing.increment * sampleRate);

@@ -8,6 +8,7 @@
 #include "../detection/KickListener.h"
 #include "LookaheadLine.h"
 #include "../detection/OnsetDetector.h"
+#include "NoteLength.h"
 #include "PartsDelay.h"
 #include "SmoothingStage.h"
 #include "TriggerMode.h"
@@ -31,11 +32,10 @@ struct EngineParameters
 {
     float amount = 100.0f;
     TriggerMode mode = TriggerMode::Sync;
-    float rate = 1.0f;
+    NoteLength length;
     float band = 0.0f;
     float low = 80.0f;
     float high = 350.0f;
-    float triplet = 0.0f;
     float audioEnd = 0.97f;
     float threshold = -10.0f;
     bool lookahead = true;

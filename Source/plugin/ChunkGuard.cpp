@@ -279,15 +279,15 @@ namespace
             if (! consume ("<") || ! readName (name))
                 return false;
 
-            // Saving sets curveVersion, editorWidth, snapToGrid and kickStart on the root and value on parameter
-            // entries, adding them where they are missing. Their first appearance does not count, so that whatever passes
-            // here still passes once saved again.
-            std::array<bool, 5> savedAnyway {};
+            // Saving sets curveVersion, editorWidth, snapToGrid, kickStart and noteLengths on the root and value on
+            // parameter entries, adding them where they are missing. Their first appearance does not count, so that
+            // whatever passes here still passes once saved again.
+            std::array<bool, 6> savedAnyway {};
             auto counted = 0;
 
             // An attribute named twice is not well-formed, and the framework would keep one copy in its XML and
             // the other in the state tree, so what was restored and what is saved again would differ.
-            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 5> names;
+            std::array<Text, (size_t) ChunkGuard::kMaxAttributes + 6> names;
             size_t numNames = 0;
 
             for (;;)
@@ -333,9 +333,10 @@ namespace
             }
         }
 
-        static bool takeFirstAppearance (Text attribute, std::array<bool, 5>& seen) noexcept
+        static bool takeFirstAppearance (Text attribute, std::array<bool, 6>& seen) noexcept
         {
-            constexpr std::array<Text, 5> names { "curveVersion", "editorWidth", "snapToGrid", "kickStart", "value" };
+            constexpr std::array<Text, 6> names { "curveVersion", "editorWidth", "snapToGrid", "kickStart", "noteLengths",
+                                                  "value" };
 
             for (size_t i = 0; i < names.size(); ++i)
             {

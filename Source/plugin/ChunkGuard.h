@@ -13,7 +13,7 @@
 
     Saving looks each attribute up among those already written, so an element with a huge number of attributes
     would stall every later save; elements may carry at most kMaxAttributes besides the ones saving sets itself,
-    where a saved state uses three. */
+    where a saved state uses five. */
 namespace ChunkGuard
 {
     constexpr int kMaxNestingDepth = 64;

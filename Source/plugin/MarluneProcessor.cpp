@@ -20,6 +20,8 @@ MarluneProcessor::MarluneProcessor()
     parameters.addParameterListener (ParameterIds::mode, this);
     parameters.addParameterListener (ParameterIds::noteTrigger, this);
     parameters.addParameterListener (ParameterIds::lookahead, this);
+    parameters.addParameterListener (ParameterIds::noteLength, &noteLengthsSwitch);
+    parameters.addParameterListener (ParameterIds::feel, &noteLengthsSwitch);
 }
 
 MarluneProcessor::~MarluneProcessor()
@@ -27,6 +29,8 @@ MarluneProcessor::~MarluneProcessor()
     parameters.removeParameterListener (ParameterIds::mode, this);
     parameters.removeParameterListener (ParameterIds::noteTrigger, this);
     parameters.removeParameterListener (ParameterIds::lookahead, this);
+    parameters.removeParameterListener (ParameterIds::noteLength, &noteLengthsSwitch);
+    parameters.removeParameterListener (ParameterIds::feel, &noteLengthsSwitch);
     cancelPendingUpdate();
 }
 
@@ -36,7 +40,8 @@ MarluneProcessor::RawParameters MarluneProcessor::resolveParameters()
     const auto get = [this] (const char* id) { return parameters.getRawParameterValue (id); };
     return { get (ids::amount), get (ids::mode), get (ids::rate), get (ids::band), get (ids::low), get (ids::high),
              get (ids::triplet), get (ids::audioEnd), get (ids::noteTrigger), get (ids::threshold),
-             get (ids::lookahead), get (ids::kickFocus), get (ids::focus), get (ids::smooth) };
+             get (ids::lookahead), get (ids::kickFocus), get (ids::focus), get (ids::smooth), get (ids::noteLength),
+             get (ids::feel) };
 }
 
 TriggerMode MarluneProcessor::getEffectiveMode() const noexcept
@@ -100,11 +105,10 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     EngineParameters p;
     p.amount = raw.amount->load();
     p.mode = getEffectiveMode();
-    p.rate = raw.rate->load();
+    p.length = getNoteLength();
     p.band = raw.band->load();
     p.low = raw.low->load();
     p.high = raw.high->load();
-    p.triplet = raw.triplet->load();
     p.audioEnd = raw.audioEnd->load();
     p.threshold = raw.threshold->load();
     p.lookahead = isLookaheadOn();
@@ -115,6 +119,41 @@ EngineParameters MarluneProcessor::readParameters() const noexcept
     p.kickStartFromLowEnd = kickStart != PluginState::KickStart::broadRise;
     p.kickStartFromFirstSound = kickStart == PluginState::KickStart::firstSound;
     return p;
+}
+
+NoteLength MarluneProcessor::getNoteLength() const noexcept
+{
+    if (followsNoteLengths())
+        return NoteLength::fromChoices (raw.noteLength->load(), raw.feel->load());
+
+    return NoteLength::fromLegacy (raw.rate->load(), raw.triplet->load());
+}
+
+void MarluneProcessor::adoptNoteLengths()
+{
+    if (followsNoteLengths())
+        return;
+
+    const auto now = getNoteLength();
+    const auto move = [this] (const char* id, int index)
+    {
+        auto& parameter = *parameters.getParameter (id);
+        const auto value = parameter.convertTo0to1 ((float) index);
+
+        if (juce::exactlyEqual (parameter.getValue(), value))
+            return;
+
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (value);
+        parameter.endChangeGesture();
+    };
+
+    // The old pair plays until both hold its length.
+    noteLengthsSwitch.held.store (true);
+    move (ParameterIds::noteLength, now.value);
+    move (ParameterIds::feel, (int) now.feel);
+    noteLengthsSwitch.held.store (false);
+    sound.noteLengths.store (true);
 }
 
 HostPosition MarluneProcessor::readHostPosition() noexcept

@@ -86,6 +86,17 @@ public:
     /** How the kick focus finds a kick's start: as the project was made, or the current rule for a new one. */
     PluginState::KickStart getKickStart() const noexcept { return sound.kickStart.load(); }
 
+    /** Any thread: the length of the period the engine plays, from `noteLength` and `feel`, or in a project saved
+        before they existed from `rate` and `triplet`. */
+    NoteLength getNoteLength() const noexcept;
+
+    /** Any thread: false while a project saved before the note lengths still follows `rate` and `triplet`. */
+    bool followsNoteLengths() const noexcept { return sound.noteLengths.load(); }
+
+    /** Message thread: moves a project saved before the note lengths onto them at the length it plays now, each
+        note length moved as one host gesture. The old pair's automation no longer plays after it. */
+    void adoptNoteLengths();
+
 private:
     struct RawParameters
     {
@@ -103,6 +114,24 @@ private:
         std::atomic<float>* kickFocus;
         std::atomic<float>* focus;
         std::atomic<float>* smooth;
+        std::atomic<float>* noteLength;
+        std::atomic<float>* feel;
+    };
+
+    /** Moves the project onto the note lengths when either changes, from the window or the host; any thread.
+        Held while both move to the length playing, so that none plays half of it. */
+    struct NoteLengthsSwitch final : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit NoteLengthsSwitch (std::atomic<bool>& flag) noexcept : noteLengths (flag) {}
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (! held.load())
+                noteLengths.store (true);
+        }
+
+        std::atomic<bool>& noteLengths;
+        std::atomic<bool> held { false };
     };
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -118,6 +147,7 @@ private:
     const RawParameters raw;
     PluginState::WindowSettings window;
     PluginState::SoundSettings sound;
+    NoteLengthsSwitch noteLengthsSwitch { sound.noteLengths };
     DisplayCapture display;
     GainTable gainTable;
     PresetBank presetBank;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/NoteLength.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace ParameterIds
@@ -19,11 +21,19 @@ namespace ParameterIds
     inline constexpr const char* kickFocus = "kickFocus";
     inline constexpr const char* focus = "focus";
     inline constexpr const char* smooth = "smooth";
+    inline constexpr const char* noteLength = "noteLength";
+    inline constexpr const char* feel = "feel";
 }
 
 /** SMOOTH for new instances, in percent: enough to take the clicks out of the factory shapes' edges without
     softening the pump. */
 inline constexpr float kDefaultSmooth = 10.0f;
 
-/** The fifteen host parameters, in the order hosts list them. */
+/** The choices of `noteLength`, 1/32 to 4/1, in the order of NoteLength's values. */
+juce::StringArray noteLengthChoices();
+
+/** The choices of `feel`, in the order of NoteLength::Feel. */
+juce::StringArray feelChoices();
+
+/** The seventeen host parameters, in the order hosts list them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

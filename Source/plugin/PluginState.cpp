@@ -23,6 +23,7 @@ namespace
     const juce::Identifier editorWidthId ("editorWidth");
     const juce::Identifier snapToGridId ("snapToGrid");
     const juce::Identifier kickStartId ("kickStart");
+    const juce::Identifier noteLengthsId ("noteLengths");
     const juce::Identifier xId ("x");
     const juce::Identifier yId ("y");
     const juce::Identifier bendId ("bend");
@@ -45,6 +46,25 @@ namespace
                 return true;
 
         return false;
+    }
+
+    // What the parameter tree will give the parameter: the value of its first entry, or the default where that
+    // entry names none.
+    double parameterEntryValue (const juce::ValueTree& state, const juce::RangedAudioParameter& parameter)
+    {
+        for (const auto& child : state)
+            if (child.hasProperty (idId) && child[idId].toString() == parameter.getParameterID())
+                return child.hasProperty (valueId) ? (double) child[valueId]
+                                                   : (double) parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+        return (double) parameter.convertFrom0to1 (parameter.getValue());
+    }
+
+    void setParameterEntries (juce::ValueTree& state, const juce::String& id, double value)
+    {
+        for (auto child : state)
+            if (child.hasProperty (idId) && child[idId].toString() == id)
+                child.setProperty (valueId, value, nullptr);
     }
 
     void addParameterEntry (juce::ValueTree& state, const juce::String& id, double value)
@@ -157,6 +177,7 @@ void PluginState::write (juce::AudioProcessorValueTreeState& parameters, const P
     state.setProperty (editorWidthId, window.width.load(), nullptr);
     state.setProperty (snapToGridId, window.snapToGrid.load(), nullptr);
     state.setProperty (kickStartId, (int) sound.kickStart.load(), nullptr);
+    state.setProperty (noteLengthsId, sound.noteLengths.load(), nullptr);
 
     const juce::ScopedLock lock (bank.getLock());
     const auto snapshot = bank.getBankSnapshot();
@@ -289,6 +310,20 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
         if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
             settleParameterEntries (state, *ranged);
 
+    // A chunk that does not say it follows the note lengths is from before them: it keeps following `rate` and
+    // `triplet`, and the note lengths take the same length for the window to show.
+    const auto noteLengths = (bool) state.getProperty (noteLengthsId, false);
+
+    if (! noteLengths)
+    {
+        const auto* rate = parameters.getParameter (ParameterIds::rate);
+        const auto* triplet = parameters.getParameter (ParameterIds::triplet);
+        const auto legacy = NoteLength::fromLegacy ((float) parameterEntryValue (state, *rate),
+                                                    (float) parameterEntryValue (state, *triplet));
+        setParameterEntries (state, ParameterIds::noteLength, legacy.value);
+        setParameterEntries (state, ParameterIds::feel, (double) legacy.feel);
+    }
+
     bank.applyBankSnapshot (snapshot);
 
     const auto width = (int) state.getProperty (editorWidthId, kDefaultEditorWidth);
@@ -297,5 +332,7 @@ bool PluginState::read (const void* data, int sizeInBytes, juce::AudioProcessorV
     sound.kickStart.store (kickStart);
 
     parameters.replaceState (state);
+    // After the parameters: moving the note lengths above switched the project to them.
+    sound.noteLengths.store (noteLengths);
     return true;
 }

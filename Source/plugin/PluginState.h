@@ -37,6 +37,10 @@ namespace PluginState
     struct SoundSettings
     {
         std::atomic<KickStart> kickStart { KickStart::firstSound };
+        // Whether the period's length comes from `noteLength` and `feel`, or as before they existed from `rate` and
+        // `triplet`, whose recorded automation then plays as it did. Any change to the note lengths switches a
+        // project to them.
+        std::atomic<bool> noteLengths { true };
     };
 
     juce::ValueTree curveToTree (const juce::Identifier& name, const Curve& curve);
@@ -50,7 +54,8 @@ namespace PluginState
     /** Restores a chunk. Anything that fails, hostile text that ChunkGuard refuses included, leaves parameters,
         bank, selection, window and sound settings untouched and returns false. A chunk from before the grid snap
         existed turns it on; one from 1.14, which had the kick focus but not the low end's rise, keeps finding kicks'
-        starts as 1.14 did. Never holds the parameter tree's lock and the bank's lock together. */
+        starts as 1.14 did; one from before the note lengths follows `rate` and `triplet` and gets the same length on
+        `noteLength` and `feel`, where the window shows it. Never holds the parameter tree's lock and the bank's lock together. */
     bool read (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters, PresetBank& bank,
                WindowSettings& window, SoundSettings& sound);
 }

@@ -47,7 +47,8 @@ namespace
     {
         bool audioMode = false;
         bool lookahead = true;
-        float lengthIndex = 1.0f;
+        // Of the eight note lengths: 1/4.
+        float lengthIndex = 3.0f;
         float amount = 100.0f;
         bool editedCurve = false;
     };
@@ -64,7 +65,7 @@ namespace
         harness.setParameter (ParameterIds::mode, setup.audioMode ? 1.0f : 0.0f);
         harness.setParameter (ParameterIds::lookahead, setup.lookahead ? 1.0f : 0.0f);
         harness.setParameter (ParameterIds::kickFocus, 0.0f);
-        harness.setParameter (ParameterIds::rate, setup.lengthIndex);
+        harness.setParameter (ParameterIds::noteLength, setup.lengthIndex);
         harness.setParameter (ParameterIds::amount, setup.amount);
         harness.processor.updateLatencyForMode();
         harness.playHead.bpm = 120.0;
@@ -302,7 +303,7 @@ namespace
         {
             Setup setup;
             setup.editedCurve = true;
-            setup.lengthIndex = 2.0f;
+            setup.lengthIndex = 4.0f;
             const auto expected = referenceGains (setup, kicksInPlace);
             checker.expectWithinWindow (gains, expected, kSettle, n, kSyncWindow,
                                         "reopened session: the edited curve over 1/2 notes");
@@ -332,8 +333,8 @@ namespace
     {
         MarluneProcessor processor;
         processor.getPresetBank().setCurve (DawScene::editedCurve(), PresetBank::kCurrentPreset);
-        auto* length = processor.getParameters().getParameter (ParameterIds::rate);
-        length->setValueNotifyingHost (length->convertTo0to1 (2.0f));
+        auto* length = processor.getParameters().getParameter (ParameterIds::noteLength);
+        length->setValueNotifyingHost (length->convertTo0to1 (4.0f));
         // As the session and Marlune's own rendering have it: SMOOTH off.
         auto* smooth = processor.getParameters().getParameter (ParameterIds::smooth);
         smooth->setValueNotifyingHost (smooth->convertTo0to1 (0.0f));

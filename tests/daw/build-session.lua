@@ -44,7 +44,7 @@ if bass:add_processor_by_index (marlune, 0, nil, true) ~= 0 then fail ("Marlune 
 local insert = marlune:to_insert ()
 
 -- Ardour names a VST3 parameter by its name and an LV2 one by its property, "<plug-in URI>:<parameter ID>".
-local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead", ["Kick focus"] = "kickFocus",
+local ids = { Amount = "amount", Mode = "mode", ["Note length"] = "noteLength", Lookahead = "lookahead", ["Kick focus"] = "kickFocus",
               Smooth = "smooth" }
 local automatable = marlune:to_automatable ()
 local controls = {}
@@ -155,7 +155,7 @@ controls.Amount:set_automation_state (ARDOUR.AutoState.Off)
 set ("Amount", 1)
 
 -- A changed setting; the edited curve joins it in the saved state (see run-ardour-test).
-set ("Length", 2 / 3)
+set ("Note length", 4 / 7)
 snapshot ("persist")
 
 close_session ()

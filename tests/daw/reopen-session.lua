@@ -29,8 +29,8 @@ if not marlune:to_insert ():has_sidechain () then fail ("the sidechain input is 
 -- however the restored plug-in is set, until the user, automation or a script sets them. They are listed for the
 -- record; run-ardour-test checks the settings of an LV2 instance in the state Ardour saves from it.
 local checkControls = kind ~= "LV2"
-local expected = { Length = 2 / 3, Mode = 0, Amount = 1, Lookahead = 1 }
-local ids = { Amount = "amount", Mode = "mode", Length = "rate", Lookahead = "lookahead" }
+local expected = { ["Note length"] = 4 / 7, Mode = 0, Amount = 1, Lookahead = 1 }
+local ids = { Amount = "amount", Mode = "mode", ["Note length"] = "noteLength", Lookahead = "lookahead" }
 local automatable = marlune:to_automatable ()
 for parameter in automatable:all_automatable_params ():iter () do
   local control = automatable:automation_control (parameter, false)

@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "editor/EditorTexts.h"
+#include "plugin/StateChunks.h"
 
 #include <thread>
 
@@ -238,16 +239,56 @@ TEST (EditorControls, TheKnobShowsPercentAndTheBoxesAndSwitchesFollowTheirParame
     window.automate (ParameterIds::amount, 62.5f);
     EXPECT_EQ (window.amountKnob().getTextFromValue (window.amountKnob().getValue()), "62.5 %");
 
-    window.automate (ParameterIds::rate, 3.0f);
-    EXPECT_EQ (window.rateBox().getText(), "1/1");
+    window.automate (ParameterIds::noteLength, 6.0f);
+    EXPECT_EQ (window.rateBox().getText(), "2/1");
+    window.automate (ParameterIds::feel, 2.0f);
+    EXPECT_EQ (window.feelBox().getText(), "DOTTED");
 
     window.clickCentreOf (window.button ("BAND ONLY"));
     EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::band), 1.0f);
-    window.clickCentreOf (window.button ("TRIPLET"));
-    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::triplet), 1.0f);
 
-    choose (window.rateBox(), "1/8");
-    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::rate), 0.0f);
+    choose (window.rateBox(), "1/32");
+    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::noteLength), 0.0f);
+    choose (window.feelBox(), "TRIPLET");
+    EXPECT_FLOAT_EQ (window.rawValue (ParameterIds::feel), 1.0f);
+
+    // In a new instance the old pair plays nothing, so the boxes do not show it.
+    window.automate (ParameterIds::rate, 3.0f);
+    window.automate (ParameterIds::triplet, 0.0f);
+    EXPECT_EQ (window.rateBox().getText(), "1/32");
+    EXPECT_EQ (window.feelBox().getText(), "TRIPLET");
+}
+
+TEST (EditorControls, TheLengthBoxesOfAnOldProjectShowItsAutomationAndAChoiceMovesItToTheNoteLengths)
+{
+    EditorWindow window;
+    StateChunks::restore (window.processor, StateChunks::chunkAsVersion115Wrote ("1", "0"));
+    window.window().timerCallback();
+    EXPECT_EQ (window.rateBox().getText(), "1/4");
+    EXPECT_EQ (window.feelBox().getText(), "PLAIN");
+
+    // The project's automation of "Length" and "Triplet" plays, and the window shows it.
+    window.automate (ParameterIds::rate, 3.0f);
+    window.automate (ParameterIds::triplet, 1.0f);
+    EXPECT_EQ (window.rateBox().getText(), "1/1");
+    EXPECT_EQ (window.feelBox().getText(), "TRIPLET");
+
+    // Choosing dotted keeps the 1/1 shown: the note lengths take it first, each as a gesture of its own.
+    HostRecorder host (window.processor);
+    choose (window.feelBox(), "DOTTED");
+    EXPECT_TRUE (window.processor.followsNoteLengths());
+    EXPECT_EQ (window.processor.getNoteLength(), (NoteLength { 5, NoteLength::Feel::dotted }));
+    EXPECT_EQ (window.rateBox().getText(), "1/1");
+    ASSERT_EQ (host.events.size(), 9u);
+    EXPECT_TRUE (host.events[1].startsWith ("noteLength 0.714"));
+    host.events[1] = "noteLength 5/7";
+    EXPECT_EQ (host.events, (Events { "noteLength begin", "noteLength 5/7", "noteLength end", "feel begin", "feel 0.5",
+                                      "feel end", "feel begin", "feel 1", "feel end" }));
+
+    // From then on the old pair's automation no longer plays or shows.
+    window.automate (ParameterIds::rate, 0.0f);
+    window.window().timerCallback();
+    EXPECT_EQ (window.rateBox().getText(), "1/1");
 }
 
 TEST (EditorControls, TheBandControlIsEnabledOnlyWhileBandOnlyIsOn)
@@ -279,8 +320,8 @@ TEST (EditorControls, IdentifiersTooltipsAndTheBrandLink)
         EXPECT_EQ (dynamic_cast<juce::SettableTooltipClient&> (window.withId (id)).getTooltip(), tip) << id;
 
     EXPECT_EQ (window.amountKnob().getTooltip(), "Ducking amount. The beak is the pointer. Double-click: 100%.");
-    EXPECT_EQ (window.button ("TRIPLET").getTooltip(),
-               "Triplet: 2/3 of the chosen note duration, locked to project tempo.");
+    EXPECT_EQ (window.feelBox().getTooltip(),
+               "Plain, triplet (2/3 of the chosen note duration) or dotted (3/2 of it), locked to project tempo.");
 
     for (const auto* silent : { "BAND ONLY", "SAVE", "LOAD", "UNDO", "REDO" })
         EXPECT_TRUE (window.button (silent).getTooltip().isEmpty()) << silent;

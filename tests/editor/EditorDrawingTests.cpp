@@ -187,7 +187,7 @@ TEST_P (EditorDrawing, TheCurveViewDrawsTheSmoothedGainAndSmoothsCaptionSaysHowL
 
     // 20 ms over an eighth at 120 BPM: the line leaves the curve at every bend.
     window.automate (ParameterIds::smooth, 100.0f);
-    window.automate (ParameterIds::rate, 0.0f);
+    window.automate (ParameterIds::noteLength, 2.0f);
     image = render ("-smooth-full");
     EXPECT_GT (countNear (window, image, plot, Palette::kMintColour, 40), 4);
     EXPECT_EQ (caption(), "SMOOTH: 20.0 ms");

@@ -22,7 +22,7 @@ namespace
             { "frequencyRange", [] (EditorWindow& w) -> juce::Component& { return w.find<FrequencyRange>(); }, { 22, 350, 166, 86 } },
             { "modeBox", [] (EditorWindow& w) -> juce::Component& { return w.modeBox(); }, { 439, 20, 94, 28 } },
             { "rateBox", [] (EditorWindow& w) -> juce::Component& { return w.rateBox(); }, { 543, 20, 71, 28 } },
-            { "tripletButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("TRIPLET"); }, { 624, 20, 98, 28 } },
+            { "feelBox", [] (EditorWindow& w) -> juce::Component& { return w.feelBox(); }, { 624, 20, 98, 28 } },
             { "guideButton", [] (EditorWindow& w) -> juce::Component& { return w.withId ("quickGuide"); }, { 732, 20, 28, 28 } },
             { "saveButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("SAVE"); }, { 612, 68, 53, 22 } },
             { "loadButton", [] (EditorWindow& w) -> juce::Component& { return w.button ("LOAD"); }, { 671, 68, 53, 22 } },

@@ -86,6 +86,7 @@ public:
 
     juce::ComboBox& modeBox() { return comboWithItem ("NOTE"); }
     juce::ComboBox& rateBox() { return comboWithItem ("1/4"); }
+    juce::ComboBox& feelBox() { return comboWithItem ("DOTTED"); }
 
     juce::Slider& amountKnob()
     {

@@ -167,6 +167,8 @@ TEST (QuickGuide, SectionsHaveTheirTitlesAndParagraphs)
     }
 
     EXPECT_EQ (paragraphsOf (sections[0].second)[1], "AUDIO follows a kick routed to Marlune's external sidechain input.");
+    EXPECT_TRUE (paragraphsOf (sections[3].second)[0].startsWith ("Choose a note length from 1/32 to 4/1 (four bars), and "
+                                                                  "beside it PLAIN, TRIPLET (2/3 as long) or DOTTED"));
     EXPECT_TRUE (paragraphsOf (sections[3].second)[4].startsWith ("SMOOTH (under the envelope) limits how fast the gain"));
     EXPECT_EQ (paragraphsOf (sections[3].second)[5],
                "Latency: AUDIO 16 ms / NOTE 6 ms / SYNC 0 ms. The DAW compensates for this delay. Stop/restart "

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -32,6 +33,34 @@ TEST (DisplayCapture, SyncCyclesFollowTheBeatGrid)
     EXPECT_EQ (countBinsOf (capture, 2), 21); // about 21.5 samples per bin
     EXPECT_FLOAT_EQ (capture.inputPeaks[0].load(), 0.5f);
     EXPECT_NEAR (capture.playheadPhase.load(), 440.0f / 22050.0f, 1e-6f); // the phase of the block's last sample
+}
+
+TEST (DisplayCapture, EveryBinOfACycleIsDrawnFromTheShortestToTheLongestLength)
+{
+    // 1/32 triplet at 240 BPM has 919 samples at 44.1 kHz, fewer than the bins; 4/1 dotted at 160 BPM has nine
+    // seconds, 864000 samples at 96 kHz.
+    struct Case { double sampleRate; double bpm; int value; float feel; float periodMs; };
+
+    for (const auto& c : { Case { 44100.0, 240.0, 0, 1.0f, 20.833334f }, Case { 96000.0, 160.0, 7, 2.0f, 9000.0f } })
+    {
+        SCOPED_TRACE (c.value);
+        ProcessorHarness host (c.sampleRate, 512);
+        host.setParameter (ParameterIds::noteLength, (float) c.value);
+        host.setParameter (ParameterIds::feel, c.feel);
+        host.playHead.bpm = c.bpm;
+        host.playHead.transportBpm = c.bpm;
+        const auto& capture = host.processor.getDisplayCapture();
+
+        // Up to the start of the third cycle: the second is whole.
+        const auto periodSamples = (double) c.periodMs * 0.001 * c.sampleRate;
+        host.run (host.constantInput ((int) std::ceil (2.0 * periodSamples) + 1, 0.5f));
+        ASSERT_EQ (capture.publishedCycle.load(), 3);
+        EXPECT_EQ (countBinsOf (capture, 2), DisplayCapture::kNumBins - countBinsOf (capture, 3));
+        EXPECT_FLOAT_EQ (capture.cycleLengthMs.load(), c.periodMs);
+
+        for (int i = 0; i < DisplayCapture::kNumBins; i += 97)
+            EXPECT_FLOAT_EQ (capture.inputPeaks[(size_t) i].load(), 0.5f) << "bin " << i;
+    }
 }
 
 TEST (DisplayCapture, ARelocatedPlayheadStartsANewCycle)
@@ -117,7 +146,7 @@ TEST (DisplayCapture, AModeChangeHidesTheOldCycleAndAudioWithoutSidechainNeverSt
     ASSERT_GT (capture.publishedCycle.load(), 0);
 
     host.setParameter (ParameterIds::mode, 1.0f);
-    host.setParameter (ParameterIds::rate, 3.0f);
+    host.setParameter (ParameterIds::noteLength, 5.0f);
     host.run (host.constantInput (44100));
 
     EXPECT_EQ (capture.publishedCycle.load(), 0);

@@ -145,8 +145,8 @@ namespace
                 parameters.mode = (TriggerMode) random.nextInt (3);
                 parameters.lookahead = random.nextInt (4) != 0;
                 parameters.amount = random.nextFloat() * 100.0f;
-                parameters.rate = (float) random.nextInt (4);
-                parameters.triplet = random.nextBool() ? 1.0f : 0.0f;
+                parameters.length = { random.nextInt (NoteLength::kNumValues),
+                                      (NoteLength::Feel) random.nextInt (NoteLength::kNumFeels) };
                 parameters.band = random.nextBool() ? 1.0f : 0.0f;
                 parameters.low = 20.0f + random.nextFloat() * 2000.0f;
                 parameters.high = 40.0f + random.nextFloat() * 19960.0f;

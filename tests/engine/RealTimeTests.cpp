@@ -86,6 +86,13 @@ TEST (RealTime, ProcessingNeverAllocatesInAnyMode)
                     if (block == 20 || block == 120 || block == 160)
                         host.setParameter (ParameterIds::smooth, block == 20 ? 100.0f : block == 120 ? 0.0f : 25.0f);
 
+                    // The shortest and the longest note lengths while curves run.
+                    if (block == 60 || block == 80)
+                    {
+                        host.setParameter (ParameterIds::noteLength, block == 60 ? 0.0f : 7.0f);
+                        host.setParameter (ParameterIds::feel, block == 60 ? 1.0f : 2.0f);
+                    }
+
                     // The switch turns over twice while curves run, and back.
                     if (block == 140 || block == 170)
                         host.setParameter (ParameterIds::lookahead, block == 140 ? 1.0f - mode.lookahead : mode.lookahead);

@@ -6,8 +6,6 @@
 
 namespace
 {
-    constexpr double kPeriodBeats[] { 0.5, 1.0, 2.0, 4.0 };
-
     bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
     {
         return event.samplePosition >= 0 && event.numBytes > 2 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
@@ -103,7 +101,10 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& main, const juce::Audio
     const auto tempo = position.bpm.has_value() && std::isfinite (*position.bpm) && *position.bpm > 0.0 ? *position.bpm : 120.0;
     const auto blockBeat = position.ppqPosition.has_value() && std::isfinite (*position.ppqPosition) ? *position.ppqPosition
                                                                                                         : beatPosition;
-    const auto periodBeats = kPeriodBeats[juce::jlimit (0, 3, (int) parameters.rate)] * (parameters.triplet > 0.5f ? 2.0 / 3.0 : 1.0);
+    // 1/32 is an eighth of a beat; every value after it doubles.
+    const auto feel = parameters.length.feel;
+    const auto periodBeats = std::ldexp (1.0, juce::jlimit (0, 7, parameters.length.value) - 3)
+                           * (feel == NoteLength::Feel::triplet ? 2.0 / 3.0 : feel == NoteLength::Feel::dotted ? 1.5 : 1.0);
     const auto beatsPerSample = tempo / (sampleRate * 60.0);
     const auto increment = beatsPerSample / periodBeats;
     const auto periodMs = 1000.0 / (increment * sampleRate);

@@ -37,7 +37,7 @@ namespace
         bool lookahead = true;
         float smooth = 0.0f;
         int shape = 0;
-        float rate = 1.0f;
+        NoteLength noteLength;
         // Kicks on the sidechain or note-ons, by sample.
         std::vector<int> triggers;
         // Samples at which the curve becomes another factory shape.
@@ -58,7 +58,7 @@ namespace
         parameters.mode = program.mode;
         parameters.lookahead = program.lookahead;
         parameters.smooth = program.smooth;
-        parameters.rate = program.rate;
+        parameters.length = program.noteLength;
         // The full-range detector fires on the test kicks at once.
         parameters.kickFocus = false;
         engine.prepare (kRate, kBlock, parameters);
@@ -267,7 +267,8 @@ TEST (Smoothing, NoGainStepIsSteeperThanTheSmoothingTimeAllowsInEveryMode)
                 SCOPED_TRACE (std::string (modeName (mode)) + (lookahead ? " lookahead" : "") + ", SMOOTH "
                               + std::to_string (smooth));
                 // Trance gate: the steepest edges of the factory shapes.
-                const auto gains = appliedGains ({ mode, lookahead, smooth, 15, 0.0f, triggers, shapeChanges, 48000 });
+                const auto gains = appliedGains ({ mode, lookahead, smooth, 15, NoteLength { 2 }, triggers, shapeChanges,
+                                                   48000 });
                 const auto half = SmoothingStage::halfWidthFor (smooth, kRate);
 
                 if (half == 0)
@@ -293,8 +294,8 @@ TEST (Smoothing, WithLookaheadTheLowestPointOfEachDuckStaysOnItsSample)
         for (int shape = 0; shape < kNumPresets; ++shape)
         {
             SCOPED_TRACE (std::string (modeName (mode)) + ", " + kFactoryShapeNames[(size_t) shape]);
-            const auto plain = appliedGains ({ mode, true, 0.0f, shape, 1.0f, triggers, {}, 48000 });
-            const auto smoothed = appliedGains ({ mode, true, 15.0f, shape, 1.0f, triggers, {}, 48000 });
+            const auto plain = appliedGains ({ mode, true, 0.0f, shape, NoteLength { 3 }, triggers, {}, 48000 });
+            const auto smoothed = appliedGains ({ mode, true, 15.0f, shape, NoteLength { 3 }, triggers, {}, 48000 });
 
             // Each duck from a trigger (SYNC: from a beat) to the next.
             for (int start = 0; start + 14400 <= 48000; start += mode == TriggerMode::Sync ? 24000 : 14400)
@@ -335,8 +336,8 @@ TEST (Smoothing, TheGainIsTheTriangularAverageOfTheCurvesGainCentredWhereTheGain
             EXPECT_EQ (DuckingEngine::smoothingLateness (smooth, c.mode, false, kRate), late);
 
             // Classic 1: a steep drop into a flat bottom, then a slow rise.
-            const auto plain = appliedGains ({ c.mode, false, 0.0f, 0, 1.0f, triggers, {}, 48000 });
-            const auto smoothed = appliedGains ({ c.mode, false, smooth, 0, 1.0f, triggers, {}, 48000 });
+            const auto plain = appliedGains ({ c.mode, false, 0.0f, 0, NoteLength { 3 }, triggers, {}, 48000 });
+            const auto smoothed = appliedGains ({ c.mode, false, smooth, 0, NoteLength { 3 }, triggers, {}, 48000 });
             auto largest = 0.0;
 
             // From when the window has grown to its width.

@@ -1,4 +1,5 @@
 #include "curves/FactoryShapes.h"
+#include "plugin/StateChunks.h"
 #include "support/TestCurves.h"
 #include "support/ProcessorHarness.h"
 
@@ -50,7 +51,10 @@ TEST (SyncEngine, NoteLengthsAndTripletsSetThePeriod)
     {
         for (const auto sampleRate : { 44100.0, 96000.0 })
         {
+            // `rate` and `triplet` set the period in projects saved before the note lengths, as they did then.
             ProcessorHarness host (sampleRate, 256);
+            StateChunks::restore (host.processor, StateChunks::chunkAsVersion115Wrote ("1", "0"));
+            ASSERT_FALSE (host.processor.followsNoteLengths());
             host.processor.getPresetBank().selectPreset (kTriangle);
             host.setParameter (ParameterIds::rate, c.rate);
             host.setParameter (ParameterIds::triplet, c.triplet ? 1.0f : 0.0f);

@@ -165,7 +165,11 @@ namespace
             hosted.prepare();
             hosted.setPlayHead (playHead);
             hosted.setParameter ("Mode", 1.0f);
-            hosted.setParameter ("Length", kEighthNote);
+            // "Note length" where the bundle has the note lengths, the old "Length" where it has not.
+            if (hosted.findParameter ("Note length") != nullptr)
+                hosted.setParameter ("Note length", 2.0f / 7.0f);
+            else
+                hosted.setParameter ("Length", kEighthNote);
             hosted.setParameter ("Lookahead", lookahead ? 1.0f : 0.0f);
 
             // The starts are found from the curve's own shape: SMOOTH, on for new instances, off where it exists.

@@ -145,8 +145,8 @@ TEST (Lv2Bundle, TurtleFilesMeetTheLv2SchemasButForThePortPropertiesOfParameters
             ADD_FAILURE() << error.message << ": " << error.statement.joinIntoString (" ");
     }
 
-    // Mode and Length are enumerations; the five switches are enumerations and toggles.
-    EXPECT_EQ (portPropertiesOfParameters, 2 + 5 * 2);
+    // Mode, the two lengths and Feel are enumerations; the five switches are enumerations and toggles.
+    EXPECT_EQ (portPropertiesOfParameters, 4 + 5 * 2);
 }
 
 TEST (Lv2Bundle, Lv2infoListsThePluginWithItsSidechainMidiLatencyAndBypassPorts)
@@ -209,7 +209,7 @@ TEST (Lv2Bundle, Lv2infoListsThePluginWithItsSidechainMidiLatencyAndBypassPorts)
     }
 }
 
-TEST (Lv2Bundle, TurtleDeclaresTheFifteenParametersByIdTheMidiInputUnitsAndVersion)
+TEST (Lv2Bundle, TurtleDeclaresTheSeventeenParametersByIdTheMidiInputUnitsAndVersion)
 {
     const auto triples = run ({ "sordi", bundle().getChildFile ("dsp.ttl").getFullPathName() });
     const auto plugin = "<" + kUri + "> ";
@@ -220,7 +220,7 @@ TEST (Lv2Bundle, TurtleDeclaresTheFifteenParametersByIdTheMidiInputUnitsAndVersi
                             ParameterIds::low, ParameterIds::high, ParameterIds::triplet, ParameterIds::audioEnd,
                             ParameterIds::noteTrigger, ParameterIds::retrigger, ParameterIds::threshold,
                             ParameterIds::lookahead, ParameterIds::kickFocus, ParameterIds::focus,
-                            ParameterIds::smooth })
+                            ParameterIds::smooth, ParameterIds::noteLength, ParameterIds::feel })
     {
         const auto parameter = "<" + kUri + ":" + id + ">";
         EXPECT_TRUE (has (plugin + "<http://lv2plug.in/ns/ext/patch#writable> " + parameter)) << id;
@@ -234,7 +234,7 @@ TEST (Lv2Bundle, TurtleDeclaresTheFifteenParametersByIdTheMidiInputUnitsAndVersi
         if (line.startsWith (plugin + "<http://lv2plug.in/ns/ext/patch#writable> "))
             ++writable;
 
-    EXPECT_EQ (writable, 15) << "the fifteen parameters and no others";
+    EXPECT_EQ (writable, 17) << "the seventeen parameters and no others";
 
     const auto unit = [&] (const char* id, const char* expectedUnit)
     {

@@ -48,11 +48,11 @@ namespace
     const std::vector<ParameterCase> expectedParameters {
         continuous ("amount", "Amount", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f),
         choice ("mode", "Mode", { "SYNC", "AUDIO" }, 0),
-        choice ("rate", "Length", { "1/8", "1/4", "1/2", "1/1" }, 1),
+        choice ("rate", "Legacy length", { "1/8", "1/4", "1/2", "1/1" }, 1),
         toggle ("band", "Band only"),
         continuous ("low", "Band low", 20.0f, 18000.0f, 1.0f, 0.25f, 80.0f),
         continuous ("high", "Band high", 40.0f, 20000.0f, 1.0f, 0.25f, 350.0f),
-        toggle ("triplet", "Triplet"),
+        toggle ("triplet", "Legacy triplet"),
         continuous ("audioEnd", "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f),
         toggle ("noteTrigger", "Note triggering"),
         continuous ("retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f),
@@ -61,6 +61,8 @@ namespace
         toggle ("kickFocus", "Kick focus", true),
         continuous ("focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f),
         continuous ("smooth", "Smooth", 0.0f, 100.0f, 0.1f, 1.0f, kDefaultSmooth),
+        choice ("noteLength", "Note length", { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1", "4/1" }, 3),
+        choice ("feel", "Feel", { "Plain", "Triplet", "Dotted" }, 0),
     };
 
     float shownValue (const juce::AudioProcessorParameter& parameter, float normalised)
@@ -85,7 +87,7 @@ namespace
     };
 }
 
-TEST (HostParameterList, HoldsTheFifteenParametersAndTheBypassAndNoMidiControllers)
+TEST (HostParameterList, HoldsTheSeventeenParametersAndTheBypassAndNoMidiControllers)
 {
     HostedMarlune hosted (44100.0, 512);
     const auto& parameters = hosted.getInstance().getParameters();

@@ -138,7 +138,9 @@ TEST (HostState, RestoredEditedShapeSurvivesAndSavesIdenticallyTwice)
 
     // The host's own view of the parameters follows the restored state.
     EXPECT_NEAR (hosted.findParameter ("Amount")->getValue(), 0.75f, 1.0e-6f);
-    EXPECT_NEAR (hosted.findParameter ("Length")->getValue(), 2.0f / 3.0f, 1.0e-6f);
+    EXPECT_NEAR (hosted.findParameter ("Legacy length")->getValue(), 2.0f / 3.0f, 1.0e-6f);
+    // A state from before the note lengths: they take its 1/2, which is what the window shows.
+    EXPECT_NEAR (hosted.findParameter ("Note length")->getValue(), 4.0f / 7.0f, 1.0e-6f);
     EXPECT_NEAR (hosted.findParameter ("Audio trigger threshold")->getValue(), 0.6f, 1.0e-6f);
 }
 

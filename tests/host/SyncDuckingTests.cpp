@@ -43,8 +43,9 @@ TEST_P (SyncDucking, GainFollowsClassic1OnTheHostBeatGrid)
     HostedMarlune hosted (c.sampleRate, c.blockSize);
     hosted.prepare();
     hosted.setParameter ("Amount", c.amount);
-    hosted.setParameter ("Length", (float) c.rateIndex / 3.0f);
-    hosted.setParameter ("Triplet", c.triplet ? 1.0f : 0.0f);
+    // "1/8" to "1/1" are the third to sixth of the eight note lengths.
+    hosted.setParameter ("Note length", (float) (c.rateIndex + 2) / 7.0f);
+    hosted.setParameter ("Feel", c.triplet ? 0.5f : 0.0f);
 
     ScriptedPlayHead playHead (c.sampleRate, kBpm, c.playing, c.startPpq);
     hosted.setPlayHead (playHead);

@@ -57,7 +57,7 @@ namespace
         explicit Session (std::optional<Setting> setting = {})
         {
             host.setParameter (ParameterIds::mode, 1.0f);
-            host.setParameter (ParameterIds::rate, 0.0f);
+            host.setParameter (ParameterIds::noteLength, 2.0f);
             host.playHead.bpm = kBpm;
             host.playHead.transportBpm = kBpm;
 

@@ -276,8 +276,8 @@ TEST (PluginStateWellFormedText, PrettyPrintedStateLoads)
 
 TEST (PluginStateWellFormedText, ElementsWithAttributesUpToTheLimitLoadAndLoadAgainOnceSaved)
 {
-    // Without curveVersion, editorWidth, snapToGrid and kickStart: saving adds them, and the saved state must still
-    // load.
+    // Without curveVersion, editorWidth, snapToGrid, kickStart and noteLengths: saving adds them, and the saved state
+    // must still load.
     MarluneProcessor processor, again;
     restore (processor, chunkFromText (document (manyAttributes (ChunkGuard::kMaxAttributes), validChildren())));
     EXPECT_TRUE (curvesEqual (processor.getPresetBank().getActiveCurve(), storedCurve()));
@@ -285,7 +285,7 @@ TEST (PluginStateWellFormedText, ElementsWithAttributesUpToTheLimitLoadAndLoadAg
     const auto saved = savedState (processor);
     const auto xml = juce::parseXML (textOf (saved));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), ChunkGuard::kMaxAttributes + 4);
+    EXPECT_EQ (xml->getNumAttributes(), ChunkGuard::kMaxAttributes + 5);
 
     restore (again, saved);
     EXPECT_EQ (savedState (again), saved);

@@ -15,7 +15,7 @@ namespace
 {
     const std::vector<const char*> kParameterIds { "amount", "mode",    "rate",        "band",      "low",      "high",
                                                    "triplet", "audioEnd", "noteTrigger", "retrigger", "threshold",
-                                                   "lookahead", "kickFocus", "focus", "smooth" };
+                                                   "lookahead", "kickFocus", "focus", "smooth", "noteLength", "feel" };
 
     std::vector<const juce::XmlElement*> childrenOf (const juce::XmlElement& element)
     {
@@ -143,11 +143,13 @@ TEST (PluginStateLayout, WrittenXmlFollowsTheLayoutAttributeByAttribute)
     const auto xml = savedXml (processor);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Marlune");
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ("curveVersion", "editorWidth", "snapToGrid", "kickStart"));
+    EXPECT_EQ (attributeNames (*xml),
+               juce::StringArray ("curveVersion", "editorWidth", "snapToGrid", "kickStart", "noteLengths"));
     EXPECT_EQ (xml->getStringAttribute ("curveVersion"), "8");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1000");
     EXPECT_EQ (xml->getStringAttribute ("snapToGrid"), "1");
     EXPECT_EQ (xml->getStringAttribute ("kickStart"), "3");
+    EXPECT_EQ (xml->getStringAttribute ("noteLengths"), "1");
 
     const auto children = childrenOf (*xml);
     ASSERT_EQ (children.size(), kParameterIds.size() + 2);

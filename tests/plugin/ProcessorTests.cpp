@@ -16,17 +16,17 @@ namespace
     }
 }
 
-TEST (Processor, PublishesTheFifteenParametersInOrder)
+TEST (Processor, PublishesTheSeventeenParametersInOrder)
 {
     struct Expected { const char* id; const char* name; float start; float end; float interval; float skew; float defaultValue; };
     const Expected expected[] {
         { "amount", "Amount", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f },
         { "mode", "Mode", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
-        { "rate", "Length", 0.0f, 3.0f, 1.0f, 1.0f, 1.0f },
+        { "rate", "Legacy length", 0.0f, 3.0f, 1.0f, 1.0f, 1.0f },
         { "band", "Band only", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
         { "low", "Band low", 20.0f, 18000.0f, 1.0f, 0.25f, 80.0f },
         { "high", "Band high", 40.0f, 20000.0f, 1.0f, 0.25f, 350.0f },
-        { "triplet", "Triplet", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        { "triplet", "Legacy triplet", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
         { "audioEnd", "Audio envelope end", 0.05f, 1.0f, 0.0001f, 1.0f, 0.97f },
         { "noteTrigger", "Note triggering", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
         { "retrigger", "Legacy retrigger gap (unused)", 5.0f, 500.0f, 0.1f, 0.5f, 5.0f },
@@ -35,6 +35,8 @@ TEST (Processor, PublishesTheFifteenParametersInOrder)
         { "kickFocus", "Kick focus", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f },
         { "focus", "Kick focus frequency", 40.0f, 400.0f, 1.0f, 0.4f, 150.0f },
         { "smooth", "Smooth", 0.0f, 100.0f, 0.1f, 1.0f, kDefaultSmooth },
+        { "noteLength", "Note length", 0.0f, 7.0f, 1.0f, 1.0f, 3.0f },
+        { "feel", "Feel", 0.0f, 2.0f, 1.0f, 1.0f, 0.0f },
     };
 
     MarluneProcessor processor;
@@ -63,6 +65,10 @@ TEST (Processor, PublishesTheFifteenParametersInOrder)
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameters[1])->choices, (juce::StringArray { "SYNC", "AUDIO" }));
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameters[2])->choices,
                (juce::StringArray { "1/8", "1/4", "1/2", "1/1" }));
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameters[15])->choices,
+               (juce::StringArray { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1", "4/1" }));
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameters[16])->choices,
+               (juce::StringArray { "Plain", "Triplet", "Dotted" }));
 }
 
 TEST (Processor, ReportsTheLatencyAndTailOfTheEffectiveMode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curves/FactoryShapes.h"
 #include "plugin/MarluneProcessor.h"
 #include "support/TestCurves.h"
 
@@ -141,6 +142,43 @@ namespace StateChunks
         return document ("curveVersion=\"8\" editorWidth=\"1000\"",
                          changedParameters() + curveElement ("linked=\"1\" preset=\"3\" modified=\"1\"", storedPoints())
                              + fullBank());
+    }
+
+    /** A factory shape's points as the writer puts them down: each value widened from its float. */
+    inline juce::String factoryPoints (int index)
+    {
+        const auto& curve = factoryShape (index);
+        const auto number = [] (float x) { return juce::var ((double) x).toString(); };
+        juce::String text;
+
+        for (int i = 0; i < curve.count; ++i)
+        {
+            const auto& p = curve.points[(size_t) i];
+            text << "<P x=\"" << number (p.x) << "\" y=\"" << number (p.y) << "\" bend=\"" << number (p.bend) << "\"/>";
+        }
+
+        return text;
+    }
+
+    /** A chunk as 1.15.0 wrote it, with the given `rate` and `triplet`: every other parameter it had at its
+        default (it had no SMOOTH and no note lengths), the kick start rule, preset 0 and the factory bank. */
+    inline juce::MemoryBlock chunkAsVersion115Wrote (const char* rate, const char* triplet)
+    {
+        juce::String shapes ("<PresetBank version=\"1\">");
+
+        for (int i = 0; i < kNumPresets; ++i)
+            shapes << "<Shape linked=\"" << (factoryShape (i).linked ? "1" : "0") << "\" index=\"" << i
+                   << "\" modified=\"0\">" << factoryPoints (i) << "</Shape>";
+
+        const auto parameters = param ("amount", "100") + param ("mode", "0") + param ("rate", rate) + param ("band", "0")
+                              + param ("low", "80") + param ("high", "350") + param ("triplet", triplet)
+                              + param ("audioEnd", "0.97") + param ("noteTrigger", "0") + param ("retrigger", "5")
+                              + param ("threshold", "-14") + param ("lookahead", "1") + param ("kickFocus", "1")
+                              + param ("focus", "150");
+        const auto active = "<Curve linked=\"" + juce::String (factoryShape (0).linked ? "1" : "0")
+                          + "\" preset=\"0\" modified=\"0\">" + factoryPoints (0) + "</Curve>";
+        return chunkFromText (document ("curveVersion=\"8\" editorWidth=\"780\" snapToGrid=\"1\" kickStart=\"2\"",
+                                        parameters + active + shapes + "</PresetBank>"));
     }
 
     inline float parameterValue (MarluneProcessor& processor, const char* id)

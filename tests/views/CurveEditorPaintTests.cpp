@@ -242,12 +242,17 @@ TEST_F (CurveEditorPainting, TimeLabelsShowWholeMillisecondsAndOneDecimalBelowTe
     for (const auto& c : cases)
         EXPECT_EQ (CurveViewGeometry::formatMilliseconds (c.value), c.text) << c.value;
 
-    // At 1/2 triplet and 120 BPM every label fits its strip whole.
+    // At 1/2 triplet and 120 BPM, at 1/32 triplet and 300 BPM and at 4/1 dotted and 30 BPM every label fits its strip
+    // whole.
     const juce::Font font { juce::FontOptions (8.5f) };
 
-    for (int l = 0; l <= 4; ++l)
+    for (const auto periodMs : { 666.6667f, 16.666666f, 48000.0f })
     {
-        const auto label = geometry().getTimeLabel (l, 666.6667f);
-        EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, label.text), (float) label.area.getWidth()) << label.text;
+        for (int l = 0; l <= 4; ++l)
+        {
+            const auto label = geometry().getTimeLabel (l, periodMs);
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, label.text), (float) label.area.getWidth())
+                << label.text;
+        }
     }
 }

@@ -11,6 +11,9 @@ TEST (PointValueLabel, TimeAndGainReadAsTheUserThinksOfThem)
     EXPECT_EQ (PointValueLabel::formatTime (0.0f, 500.0f), "0 ms" + dot + "0/16");
     EXPECT_EQ (PointValueLabel::formatTime (1.0f, 2000.0f), "2000 ms" + dot + "16/16");
     EXPECT_EQ (PointValueLabel::formatTime (0.3f, 500.0f), "150 ms" + dot + "4.8/16");
+    // 1/32 triplet at 150 BPM and 4/1 dotted at 60 BPM.
+    EXPECT_EQ (PointValueLabel::formatTime (0.25f, 33.333332f), "8.3 ms" + dot + "4/16");
+    EXPECT_EQ (PointValueLabel::formatTime (0.75f, 24000.0f), "18000 ms" + dot + "12/16");
 
     EXPECT_EQ (PointValueLabel::formatLevel (0.5f), minus + "6.0 dB");
     EXPECT_EQ (PointValueLabel::formatLevel (0.0f), minus + "inf dB");
