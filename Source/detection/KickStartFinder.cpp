@@ -24,6 +24,8 @@ void KickStartFinder::prepare (double sampleRate, int length)
 
 int KickStartFinder::find (int limit, Rule rule) noexcept
 {
+    // The floor of the earliest instant judged must lie within the history.
+    limit = std::min (limit, (int) levels.size() - 1 - riseGap - riseFloorLength);
     const auto broad = findBroadRise (limit);
 
     if (rule == Rule::broadRise)

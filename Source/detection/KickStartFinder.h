@@ -38,8 +38,8 @@ public:
         firstSound
     };
 
-    /** How many instants back the kick started, up to `limit` back; 0 when no instant within reach rose out of its
-        floor. */
+    /** How many instants back the kick started, up to `limit` back (no further than the history holds the floor
+        for); 0 when no instant within reach rose out of its floor. */
     int find (int limit, Rule rule) noexcept;
 
 private:
